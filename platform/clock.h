@@ -1,0 +1,56 @@
+// The one clock of a program: local date and time, and the blocking wait for input or time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace brimwold {
+
+struct LocalTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+
+  int MinuteOfDay() const { return hour * 60 + minute; }
+  int SecondOfDay() const { return MinuteOfDay() * 60 + second; }
+  std::int32_t MillisecondOfDay() const { return SecondOfDay() * 1000 + millisecond; }
+};
+
+// Something a wait can end on: a descriptor to poll or, for a stand-in, the tick at which it
+// will have something. BeforeWait runs just before the program blocks (the local screen draws
+// its changes then).
+class Waitable {
+ public:
+  virtual ~Waitable() = default;
+  virtual int WaitDescriptor() const { return -1; }
+  virtual short WaitEvents() const;  // POLLIN by default
+  virtual std::optional<std::int64_t> ReadyAtTick() const { return std::nullopt; }
+  virtual void BeforeWait() {}
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+  // Milliseconds on a steady count that never goes back; waits are measured on it.
+  virtual std::int64_t Tick() = 0;
+  // Blocks until one of `sources` is ready or `ms` milliseconds have passed (0 only looks;
+  // a negative time waits without limit). A signal may end the wait early.
+  virtual void Wait(int ms, std::span<Waitable* const> sources) = 0;
+  void Sleep(int ms) { Wait(ms, {}); }
+};
+
+// The machine's clock: local time from the system, waits in poll(2).
+class SystemClock final : public Clock {
+ public:
+  LocalTime Now() override;
+  std::int64_t Tick() override;
+  void Wait(int ms, std::span<Waitable* const> sources) override;
+};
+
+}  // namespace brimwold

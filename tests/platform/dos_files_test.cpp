@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/file_rewrite.h"
+#include "platform/text_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace brimwold {
+namespace {
+
+using testing::ScopedCwd;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+TEST(DosPath, FindsNamesInAnyCaseWithEitherSeparator) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "Pcb/Main");
+  dir.Write("Pcb/Main/QUESTION.DAT", "x");
+  dir.Write("Vornpts", "y");
+  ScopedCwd cwd(dir.Path());
+
+  EXPECT_EQ(ResolveDosPath("pcb\\main\\question.dat"), "Pcb/Main/QUESTION.DAT");
+  EXPECT_EQ(ResolveDosPath("PCB/MAIN/Question.Dat"), "Pcb/Main/QUESTION.DAT");
+  EXPECT_EQ(ResolveDosPath("vornpts"), "Vornpts");
+  EXPECT_EQ(ResolveDosPath(dir.Path() + "\\PCB\\main\\question.DAT"),
+            dir.Path() + "/Pcb/Main/QUESTION.DAT");
+  // A new file keeps the case it is given, in the folder as it exists.
+  EXPECT_EQ(ResolveDosPath("PCB\\MAIN\\new_ques.dat"), "Pcb/Main/new_ques.dat");
+  EXPECT_EQ(ResolveDosPath("NoSuch\\Deeper\\File"), "NoSuch/Deeper/File");
+
+  DosFile f;
+  EXPECT_EQ(f.Open("PCB\\MAIN\\QUESTION.DAT", OpenMode::Read), 0);
+  EXPECT_TRUE(DosFile::Exists("pcb/main/question.dat"));
+}
+
+TEST(DosPath, DriveLetterIsMappedOrDropped) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "Pcb");
+  {
+    ScopedEnv drive("DOSDRIVE_C", dir.Path().c_str());
+    EXPECT_EQ(ResolveDosPath("C:\\PCB\\PCBOARD.DAT"), dir.Path() + "/Pcb/PCBOARD.DAT");
+    EXPECT_EQ(ResolveDosPath("c:\\pcb"), dir.Path() + "/Pcb");
+  }
+  ScopedEnv none("DOSDRIVE_C", nullptr);
+  EXPECT_EQ(ResolveDosPath("C:\\PCB\\MAIN"), "/PCB/MAIN");
+}
+
+TEST(DosFile, ReportsDosErrorNumbers) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  DosFile f;
+  EXPECT_EQ(f.Open("missing.dat", OpenMode::Read), kDosFileNotFound);
+  EXPECT_EQ(f.Open("nodir\\missing.dat", OpenMode::Read), kDosPathNotFound);
+  EXPECT_EQ(f.Create("nodir\\new.dat"), kDosPathNotFound);
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_EQ(f.Open("folder", OpenMode::ReadWrite), kDosAccessDenied);
+  EXPECT_FALSE(DosFile::Exists("folder"));
+
+  dir.Write("locked.dat", "data");
+  chmod((dir / "locked.dat").c_str(), 0);
+  if (geteuid() != 0) {  // root reads anything
+    EXPECT_EQ(f.Open("locked.dat", OpenMode::Read), kDosAccessDenied);
+  }
+  EXPECT_EQ(DosErrorReason(2), "file not found");
+  EXPECT_EQ(DosErrorReason(3), "dir not found");
+  EXPECT_EQ(DosErrorReason(4), "too many open files");
+  EXPECT_EQ(DosErrorReason(5), "access denied");
+  EXPECT_EQ(DosErrorReason(28), "28");
+}
+
+TEST(DosFile, SharedOpensDoNotExcludeEachOther) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("vorn.usr", "abcdef");
+  DosFile a, b;
+  ASSERT_EQ(a.Open("VORN.USR", OpenMode::ReadWrite), 0);
+  ASSERT_EQ(b.Open("vorn.usr", OpenMode::ReadWrite), 0);
+  ASSERT_EQ(b.Seek(2), 0);
+  EXPECT_EQ(b.Write("XY").count, 2u);
+  char buf[6];
+  EXPECT_EQ(a.Read(buf, 6).count, 6u);
+  EXPECT_EQ(std::string(buf, 6), "abXYef");
+}
+
+TEST(TextReader, TakesLinesAsTheProgramsReadThem) {
+  struct Case {
+    std::string data;
+    std::vector<std::string> lines;  // then empty lines for ever
+  };
+  std::string longLine(300, 'a');
+  const Case cases[] = {
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\rtwo", {"one", "two"}},                     // CR alone ends a line
+      {"one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},    // LF alone does not
+      {"one\r\n\ntwo", {"one", "\ntwo"}},               // only one LF is skipped
+      {"one\r\ntwo\x1Athree\r\n", {"one", "two"}},      // Ctrl-Z ends the file
+      {longLine + "\r\nnext", {std::string(255, 'a'), "next"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    TextReader r(c.data);
+    for (const std::string& line : c.lines) EXPECT_EQ(r.ReadLine(), line) << c.data;
+    EXPECT_TRUE(r.AtEnd()) << c.data;
+    EXPECT_EQ(r.ReadLine(), "") << c.data;
+  }
+}
+
+TEST(TextReader, ReadsAFileInBlocks) {
+  TempDir dir;
+  std::string data;
+  for (int i = 0; i < 2000; ++i) data += "line " + std::to_string(i) + "\r\n";
+  dir.Write("big.txt", data);
+  DosFile f;
+  ASSERT_EQ(f.Open(dir / "big.txt", OpenMode::Read), 0);
+  TextReader r(f);
+  int n = 0;
+  while (!r.AtEnd()) {
+    ASSERT_EQ(r.ReadLine(), "line " + std::to_string(n));
+    ++n;
+  }
+  EXPECT_EQ(n, 2000);
+  EXPECT_EQ(r.Error(), 0);
+}
+
+TEST(TextAppend, PositionsOnTheEndOfFileMark) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  const std::pair<std::string, std::string> cases[] = {
+      {"old\r\n\x1A", "old\r\nnew\r\n"},
+      {"old\r\n", "old\r\nnew\r\n"},
+      {"old\r\n\x1A\x1A\x1Agarbage", "old\r\nnew\r\n"},
+      {std::string(200, 'x') + "\x1A" + std::string(200, 'y'),  // mark outside the last block
+       std::string(200, 'x') + "\x1A" + std::string(200, 'y') + "new\r\n"},
+  };
+  for (const auto& [before, after] : cases) {
+    dir.Write("log.txt", before);
+    DosFile f;
+    ASSERT_EQ(f.Open("LOG.TXT", OpenMode::ReadWrite), 0);
+    ASSERT_EQ(SeekToAppendPoint(f), 0);
+    f.Write("new\r\n");
+    f.Close();
+    EXPECT_EQ(dir.Read("log.txt"), after);
+  }
+}
+
+TEST(FileRewrite, ReplacesTheFileWhole) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("VORN.USR", "old content");
+  chmod((dir / "VORN.USR").c_str(), 0640);
+  FileRewrite w;
+  ASSERT_EQ(w.Begin("vorn.usr"), 0);
+  w.Write("new");
+  EXPECT_EQ(dir.Read("VORN.USR"), "old content");  // nothing changes before the commit
+  ASSERT_EQ(w.Commit(), 0);
+  EXPECT_EQ(dir.Read("VORN.USR"), "new");
+  struct stat st;
+  stat((dir / "VORN.USR").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(FileRewrite, AWriteErrorPartWayLeavesThePreviousFile) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  std::string old(1000, 'o');
+  dir.Write("VORN.USR", old);
+
+  // A file-size limit makes the write fail part-way, as a full disk would.
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 500;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int beginError, commitError;
+  DosFile::Transfer t;
+  {
+    FileRewrite w;
+    beginError = w.Begin("VORN.USR");
+    t = w.Write(std::string(2000, 'n'));
+    commitError = w.Commit();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(beginError, 0);
+  EXPECT_NE(t.error, 0);
+  EXPECT_LT(t.count, 2000u);
+  EXPECT_NE(commitError, 0);
+  EXPECT_EQ(dir.Read("VORN.USR"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(FileRewrite, AnAbandonedRewriteLeavesNoTrace) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("nextques.dat", "old");
+  {
+    FileRewrite w;
+    ASSERT_EQ(w.Begin("NEXTQUES.DAT"), 0);
+    w.Write("half");
+  }
+  EXPECT_EQ(dir.Read("nextques.dat"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+  FileRewrite missingFolder;
+  EXPECT_EQ(missingFolder.Begin("nodir\\file"), kDosPathNotFound);
+}
+
+}  // namespace
+}  // namespace brimwold
