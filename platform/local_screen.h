@@ -1,0 +1,84 @@
+// The sysop's local screen: an 80 x 25 model of character cells with attributes, a cursor, a
+// scroll window and a current attribute, as the BIOS video memory was. Text reaches it two ways:
+// through the local-screen device (Write: control characters acted on, everything else drawn
+// as a character) and through the DOS console output (ConsoleWrite: ANSI escape sequences
+// interpreted first). A view attached to it shows the model on the sysop's terminal, or copies
+// the text to standard output when the program runs headless.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brimwold {
+
+struct ScreenCell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 7;
+  bool operator==(const ScreenCell&) const = default;
+};
+
+class LocalScreen;
+
+// What the screen model is shown on. Present draws what changed since the last Present; the
+// program calls it before it blocks. Transcript receives every text as it is written.
+class ScreenView {
+ public:
+  virtual ~ScreenView() = default;
+  virtual void Present(const LocalScreen& screen) = 0;
+  virtual void Transcript(std::string_view /*text*/) {}
+  virtual void Bell() {}
+};
+
+class LocalScreen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  LocalScreen();
+
+  // Local-screen device: BEL sounds, BS moves left (not past column 1), TAB to the next multiple
+  // of 8 (plus 1), LF down (scrolling the window on its bottom row), CR to column 1; any other
+  // byte is drawn with the current attribute and the cursor advances, wrapping at column 80.
+  void Write(std::string_view bytes);
+  // DOS console output: CSI sequences (cursor position and moves, erase display and line,
+  // colours, save and restore cursor) change the model; every other byte goes to Write.
+  // A sequence split across calls is carried over.
+  void ConsoleWrite(std::string_view bytes);
+
+  void GotoXY(int column, int row);  // 1-based, kept inside the screen
+  int Column() const { return column_; }
+  int Row() const { return row_; }
+  void Clear();       // rows 1-25 with the current attribute, cursor to 1,1
+  void ClearToEol();  // from the cursor to column 80 of its row
+  void Scroll();      // rows 1 to the window bottom up by one line, bottom row blanked
+  void ClearRow(int row, int fromColumn = 1);
+
+  void SetWindowBottom(int row);
+  int WindowBottom() const { return windowBottom_; }
+  void SetAttribute(std::uint8_t attribute) { attribute_ = attribute; }
+  std::uint8_t Attribute() const { return attribute_; }
+
+  // Direct cell access (BIOS function 9 without moving the cursor), for full-screen programs.
+  void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
+  ScreenCell Cell(int column, int row) const;
+  std::string RowText(int row) const;  // the 80 characters of a row
+  int BellCount() const { return bells_; }
+
+  // The view shown to the sysop; nullptr for none. The screen does not own it.
+  void AttachView(ScreenView* view) { view_ = view; }
+  void Present();  // hands the model to the view
+
+ private:
+  // ... implementation state (cells, cursor, window, ANSI parser state, saved cursor)
+  std::array<ScreenCell, kColumns * kRows> cells_{};
+  int column_ = 1;
+  int row_ = 1;
+  int windowBottom_ = kRows;
+  std::uint8_t attribute_ = 7;
+  int bells_ = 0;
+  ScreenView* view_ = nullptr;
+};
+
+}  // namespace brimwold
