@@ -57,7 +57,7 @@ class LocalScreen {
 
   void SetWindowBottom(int row);
   int WindowBottom() const { return windowBottom_; }
-  void SetAttribute(std::uint8_t attribute) { attribute_ = attribute; }
+  void SetAttribute(std::uint8_t attribute);
   std::uint8_t Attribute() const { return attribute_; }
 
   // Direct cell access (BIOS function 9 without moving the cursor), for full-screen programs.
@@ -65,20 +65,54 @@ class LocalScreen {
   ScreenCell Cell(int column, int row) const;
   std::string RowText(int row) const;  // the 80 characters of a row
   int BellCount() const { return bells_; }
+  // Rises with every change of a cell or the cursor; a view skips a Present when it has not.
+  std::uint64_t Generation() const { return generation_; }
 
   // The view shown to the sysop; nullptr for none. The screen does not own it.
   void AttachView(ScreenView* view) { view_ = view; }
   void Present();  // hands the model to the view
 
  private:
-  // ... implementation state (cells, cursor, window, ANSI parser state, saved cursor)
+  // Where ConsoleWrite is inside an escape sequence; kept between calls.
+  enum class Escape { kNone, kEsc, kCsi };
+  static constexpr int kMaxParameters = 16;
+
+  void DeviceChar(std::uint8_t ch);
+  void LineFeed();
+  void ConsoleChar(std::uint8_t ch);
+  void RunCsi(std::uint8_t final);
+  void SelectGraphics();
+  void EraseDisplay(int mode);
+  void EraseLine(int mode);
+  void ComposeAttribute();
+  int Parameter(int index, int fallback) const;
+  void Fill(int from, int to);  // cell indexes [from, to) blanked with the current attribute
+  void Changed() { ++generation_; }
+
   std::array<ScreenCell, kColumns * kRows> cells_{};
   int column_ = 1;
   int row_ = 1;
   int windowBottom_ = kRows;
   std::uint8_t attribute_ = 7;
   int bells_ = 0;
+  std::uint64_t generation_ = 0;
   ScreenView* view_ = nullptr;
+
+  // Colour state of the ANSI driver: the attribute is composed from these, so that reverse and
+  // conceal can be undone by a later colour.
+  std::uint8_t foreground_ = 7;
+  std::uint8_t background_ = 0;
+  bool bright_ = false;
+  bool blink_ = false;
+  bool reverse_ = false;
+  bool conceal_ = false;
+
+  Escape escape_ = Escape::kNone;
+  std::array<int, kMaxParameters> parameters_{};
+  int parameterCount_ = 0;
+  bool privateSequence_ = false;  // parameters began with one of "<=>?"
+  int savedColumn_ = 1;
+  int savedRow_ = 1;
 };
 
 }  // namespace brimwold
