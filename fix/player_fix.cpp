@@ -82,28 +82,23 @@ void ClearStanding(PlayerRecord& record) {
   record.Points.Set(0);
 }
 
-std::optional<RunTimeError> FixPlayerFile(std::string_view name, bool& notFound) {
-  notFound = false;
+FixResult FixPlayerFile(std::string_view name) {
   DosFile playerFile;
-  if (playerFile.Open(name, OpenMode::ReadWrite) != 0) {
-    notFound = true;
-    return std::nullopt;
-  }
+  if (playerFile.Open(name, OpenMode::ReadWrite) != 0) return FixResult{true, std::nullopt};
   // Creating the backup would empty the very file it is to copy.
-  if (IsTheBackup(playerFile)) return Fault(kDosAccessDenied);
-  if (auto fault = MakeBackup(playerFile)) return fault;
+  if (IsTheBackup(playerFile)) return FixResult{false, Fault(kDosAccessDenied)};
+  if (auto fault = MakeBackup(playerFile)) return FixResult{false, fault};
   playerFile.Close();
-  return RewriteCleared(name);
+  return FixResult{false, RewriteCleared(name)};
 }
 
 std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out) {
   out << kClearScreen << kFixPrompt << '\n' << std::flush;
   std::string name = ReadAnswer(in);
   if (name.empty()) name = kFixDefaultFile;
-  bool notFound = false;
-  std::optional<RunTimeError> fault = FixPlayerFile(name, notFound);
-  if (notFound) out << kFixNotFound << '\n' << std::flush;
-  return fault;
+  FixResult result = FixPlayerFile(name);
+  if (result.notFound) out << kFixNotFound << '\n' << std::flush;
+  return result.fault;
 }
 
 }  // namespace brimwold

@@ -20,9 +20,13 @@ inline constexpr std::string_view kFixNotFound = "User file not found or access 
 // LostOnQuestion and Points 0; everything else as it was.
 void ClearStanding(PlayerRecord& record);
 
-// Backs up and clears the named player file. nullopt when done or when the file cannot be
-// opened (`notFound` is then set); otherwise the run-time error that stopped it.
-std::optional<RunTimeError> FixPlayerFile(std::string_view name, bool& notFound);
+struct FixResult {
+  bool notFound = false;              // the player file could not be opened; nothing written
+  std::optional<RunTimeError> fault;  // what stopped the tool part-way
+};
+
+// Backs up and clears the named player file.
+FixResult FixPlayerFile(std::string_view name);
 
 // The whole dialogue: the prompt on `out`, the name from a line of `in`, the message when the
 // file cannot be opened. nullopt for an orderly end.
