@@ -7,7 +7,7 @@
 namespace brimwold {
 namespace {
 
-constexpr std::array<ConfigLineSpec, kConfigLineCount> kLines{{
+constexpr std::array<ConfigLineRule, kConfigLineCount> kLines{{
     {1, LineForm::UpperText, "Driver: Interrupt,Hardware,Bios", "", false},
     {2, LineForm::Text, "BBS Name ", "", false},
     {3, LineForm::Text, "Sysops First Name", "", false},
@@ -62,9 +62,9 @@ std::string NumberValue(int line, std::string_view value, std::string_view oldVa
 
 }  // namespace
 
-const std::array<ConfigLineSpec, kConfigLineCount>& ConfigLineTable() { return kLines; }
+const std::array<ConfigLineRule, kConfigLineCount>& ConfigLineTable() { return kLines; }
 
-const ConfigLineSpec& ConfigLineFor(int line) {
+const ConfigLineRule& ConfigLineFor(int line) {
   return kLines[static_cast<std::size_t>(std::clamp(line, 1, kConfigLineCount) - 1)];
 }
 
@@ -75,19 +75,19 @@ std::string UpperAnswer(std::string_view text) {
 }
 
 std::string ConfigLineValue(int line, std::string_view answer, std::string_view oldValue) {
-  const ConfigLineSpec& spec = ConfigLineFor(line);
+  const ConfigLineRule& rule = ConfigLineFor(line);
   std::string_view value = answer.empty() ? oldValue : answer;
-  switch (spec.form) {
+  switch (rule.form) {
     case LineForm::Text:
-      return value.empty() ? std::string(spec.whenEmpty) : std::string(value);
+      return value.empty() ? std::string(rule.whenEmpty) : std::string(value);
     case LineForm::UpperText: {
       std::string upper = UpperAnswer(value);
-      return upper.empty() ? std::string(spec.whenEmpty) : upper;
+      return upper.empty() ? std::string(rule.whenEmpty) : upper;
     }
     case LineForm::YesNo:
-      return YesNoValue(value, spec.whenEmpty);
+      return YesNoValue(value, rule.whenEmpty);
     case LineForm::Number:
-      return NumberValue(line, value, oldValue, spec.whenEmpty);
+      return NumberValue(line, value, oldValue, rule.whenEmpty);
     case LineForm::Reserved:
       break;
   }
@@ -96,18 +96,18 @@ std::string ConfigLineValue(int line, std::string_view answer, std::string_view 
 
 bool ConfigPass::Asked() const {
   if (Done()) return false;
-  const ConfigLineSpec& spec = ConfigLineFor(line_);
-  return spec.form != LineForm::Reserved && (points_ || !spec.askedOnlyWithPoints);
+  const ConfigLineRule& rule = ConfigLineFor(line_);
+  return rule.form != LineForm::Reserved && (points_ || !rule.askedOnlyWithPoints);
 }
 
 std::string ConfigPass::Take(std::string_view answer, std::string_view oldValue) {
   if (Done()) return {};
-  const ConfigLineSpec& spec = ConfigLineFor(line_);
+  const ConfigLineRule& rule = ConfigLineFor(line_);
   std::string value;
-  if (spec.form == LineForm::Reserved) {
+  if (rule.form == LineForm::Reserved) {
     value = oldValue;
   } else if (!Asked()) {
-    value = spec.whenEmpty;
+    value = rule.whenEmpty;
   } else {
     value = ConfigLineValue(line_, answer, oldValue);
   }

@@ -18,7 +18,7 @@ enum class LineForm {
   Reserved,   // carried over from the old file
 };
 
-struct ConfigLineSpec {
+struct ConfigLineRule {
   int line;  // 1 to 22
   LineForm form;
   std::string_view question;   // empty for the reserved lines
@@ -26,8 +26,8 @@ struct ConfigLineSpec {
   bool askedOnlyWithPoints;    // lines 16-19: written as `whenEmpty` unasked when points are off
 };
 
-const std::array<ConfigLineSpec, kConfigLineCount>& ConfigLineTable();
-const ConfigLineSpec& ConfigLineFor(int line);
+const std::array<ConfigLineRule, kConfigLineCount>& ConfigLineTable();
+const ConfigLineRule& ConfigLineFor(int line);
 
 // a-z upper-cased, cut to 40 characters: how VORNCFG upper-cases answers and upper-text lines.
 inline constexpr std::size_t kUpperAnswerLength = 40;
@@ -59,7 +59,8 @@ struct ShownText {
   int slot;
   std::string_view text;
 };
-inline constexpr ShownText kCfgTitle{7, "This program will create a new Configuration file for Brimwold"};
+inline constexpr ShownText kCfgTitle{
+    7, "This program will create a new Configuration file for Brimwold"};
 inline constexpr ShownText kCfgVersion{3, "This program is for version 7.08 ONLY!"};
 inline constexpr ShownText kCfgContinue{6, "Do you want to continue ? (y/N)"};
 inline constexpr ShownText kCfgCapsNote{7, "The default for Yes / No prompts are shown in CAPS"};
