@@ -67,6 +67,12 @@ int DoorLayer::WaitForKey() {
   for (;;) {
     TimeLimitCheck();
     if (VisitOver) return kCarrierLost;
+    if (!TypeAhead.empty()) {
+      // Filled while waiting: an output abort's Enter, a macro, a key typed during a redraw.
+      int key = static_cast<unsigned char>(TypeAhead.front());
+      TypeAhead.erase(0, 1);
+      return key;
+    }
     if (keyboard_.KeyWaiting()) {
       LastKeyRemote = false;
       int key = keyboard_.ReadKey();

@@ -83,7 +83,10 @@ void DoorLayer::Initialise(const std::vector<std::string>& parameters) {
   callerLogPath_.clear();
   ConfigFileName = parameters.size() > 0 ? Cut(parameters[0], kParameterMax) : "";
   SystemDir = parameters.size() > 1 ? Cut(parameters[1], kParameterMax) : "";
-  if (SystemDir.size() == 3) SystemDir.pop_back();
+  // A drive root such as "C:\" loses its backslash (the join rule puts one back); a folder
+  // name of three letters stays whole.
+  if (SystemDir.size() == 3 && SystemDir[1] == ':' && (SystemDir[2] == '\\' || SystemDir[2] == '/'))
+    SystemDir.pop_back();
   RunMode = parameters.size() > 2 && !parameters[2].empty() ? parameters[2][0] : '-';
   NoPaging = parameters.size() > 2 && parameters[2].size() == 2 && parameters[2][1] == 'G';
   LocalMode = !parameters.empty() && parameters.back() == "LOCAL";
@@ -176,7 +179,8 @@ void DoorLayer::ReadDat() {
   Port = SerialPortNumber(Dat) - 1;
   KeyboardTimeout = Dat.KeyboardTimeout;
   ColourTable[0] = Dat.ColourSlot0;
-  callerLogPath_ = Dat.CallerLogPath;
+  // A line past the end of a short PCBOARD.DAT reads as Ctrl-Z: no caller log then.
+  callerLogPath_ = Dat.CallerLogPath == "\x1A" ? "" : Dat.CallerLogPath;
   if (!callerLogPath_.empty() && Dat.MultiNode) callerLogPath_ += Dat.NodeText;
 }
 
