@@ -116,7 +116,7 @@ TEST(DoorStart, InvalidPcboardSysEndsQuietlyAndRemovesTheDoorBatch) {
 
 TEST(DoorStart, UsageErrorGoesTheFatalWay) {
   DoorRig rig(RemoteCallerBoard(), {"DOOR.CNF"});
-  rig.keyboard.Type("\r", 3000);
+  rig.keyboard.PushText("\r", 3000);
   int code = rig.Run([&](DoorLayer& door) { door.DoorStart(); });
   EXPECT_EQ(code, 99);
   EXPECT_EQ(rig.File("$door.err"),

@@ -1,4 +1,5 @@
-// An in-process local keyboard: keys queued by the test, each due at a tick of the clock.
+// A scripted local keyboard: codes queued in order, each free at once or due at a tick of the
+// fake clock, so a test can have the sysop press a key at a given moment of a wait.
 #pragma once
 
 #include <cstdint>
@@ -6,41 +7,40 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "tests/support/fake_clock.h"
 
 namespace brimwold::testing {
 
 class FakeKeyboard final : public Keyboard {
  public:
-  explicit FakeKeyboard(Clock& clock) : clock_(clock), waiter_(*this) {}
+  explicit FakeKeyboard(FakeClock& clock) : clock_(clock), waiter_(*this) {}
+
+  void PushKey(int code, std::optional<std::int64_t> dueTick = std::nullopt);
+  void PushText(std::string_view text, std::optional<std::int64_t> dueTick = std::nullopt);
+  void PushExtended(int scanCode, std::optional<std::int64_t> dueTick = std::nullopt);
 
   bool KeyWaiting() override;
+  // Waits on the clock for a key not yet due; 0 at once when none is queued.
   int ReadKey() override;
   Waitable* KeyWaiter() override { return &waiter_; }
-
-  void Type(std::string_view text, std::int64_t atTick = 0);
-  void Extended(int scan, std::int64_t atTick = 0);  // 0 and the scan code
-  std::size_t Pending() const { return keys_.size(); }
+  std::size_t Queued() const { return keys_.size(); }
 
  private:
   struct Key {
-    std::int64_t tick;
     int code;
+    std::optional<std::int64_t> due;
   };
   class Waiter final : public Waitable {
    public:
     explicit Waiter(FakeKeyboard& keyboard) : keyboard_(keyboard) {}
-    std::optional<std::int64_t> ReadyAtTick() const override {
-      if (keyboard_.keys_.empty()) return std::nullopt;
-      return keyboard_.keys_.front().tick;
-    }
+    std::optional<std::int64_t> ReadyAtTick() const override;
 
    private:
     FakeKeyboard& keyboard_;
   };
 
-  Clock& clock_;
+  FakeClock& clock_;
   std::deque<Key> keys_;
   Waiter waiter_;
 };
