@@ -41,10 +41,6 @@ FileFailure CreatePlayerFile(std::string_view name, const SysopNames& sysop,
   return FileFailure::None();
 }
 
-bool ReadExactly(LayerFiles& files, DosFile& file, void* buffer, std::size_t size) {
-  return files.Read(file, buffer, size) == static_cast<long>(size);
-}
-
 // The bubble sort of the ladder: entry i+1 is moved in front of entry i only when `before` says
 // it must come first, so equal keys keep their order.
 template <class Before>
@@ -93,6 +89,23 @@ PlayerRecord ClearedPlayer() {
 
 Ladder::Ladder() { LadderTable.fill(ClearedPlayer()); }
 
+FileFailure ReadPlayerRecords(LayerFiles& files, DosFile& file, std::string_view name,
+                              std::vector<PlayerRecord>& records) {
+  records.clear();
+  std::int64_t size = file.Size();
+  if (size < 0) return FileFailure::Of(kRunErrorReadPastEnd, name);
+  // A part-record at the end is not a record.
+  std::size_t count = static_cast<std::size_t>(size) / kRecordSize;
+  std::vector<std::uint8_t> data(count * kRecordSize);
+  if (files.Read(file, data.data(), data.size()) != static_cast<long>(data.size())) {
+    return FileFailure::Of(kRunErrorReadPastEnd, name);
+  }
+  for (std::size_t at = 0; at < data.size(); at += kRecordSize) {
+    records.push_back(RecordFromBytes<PlayerRecord>(std::span(data).subspan(at, kRecordSize)));
+  }
+  return FileFailure::None();
+}
+
 PlayerFileLoad LoadPlayers(Ladder& ladder, LayerFiles& files, std::string_view playerFileName,
                            const SysopNames& sysop, bool pointsInEffect) {
   DosFile in;
@@ -106,19 +119,16 @@ PlayerFileLoad LoadPlayers(Ladder& ladder, LayerFiles& files, std::string_view p
     return {f.Failed() ? PlayerFileStatus::Failed : PlayerFileStatus::Created, f};
   }
   ladder = Ladder();
-  std::int64_t size = in.Size();
-  if (size < 0) return {PlayerFileStatus::Failed, FileFailure::Of(kRunErrorReadPastEnd, playerFileName)};
-  std::int64_t records = size / static_cast<std::int64_t>(kRecordSize);
-  if (records > kMaxPlayers) return {PlayerFileStatus::TooManyRecords, {}};
-
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(records) * kRecordSize);
-  if (!ReadExactly(files, in, data.data(), data.size())) {
-    return {PlayerFileStatus::Failed, FileFailure::Of(kRunErrorReadPastEnd, playerFileName)};
+  if (in.Size() / static_cast<std::int64_t>(kRecordSize) > kMaxPlayers) {
+    return {PlayerFileStatus::TooManyRecords, {}};
   }
-  for (std::size_t at = 0; at < data.size(); at += kRecordSize) {
-    auto r = RecordFromBytes<PlayerRecord>(std::span(data).subspan(at, kRecordSize));
-    if (r.FullName.Empty()) continue;
-    ladder.Entry(++ladder.PlayerCount) = r;
+
+  std::vector<PlayerRecord> read;
+  if (FileFailure f = ReadPlayerRecords(files, in, playerFileName, read); f.Failed()) {
+    return {PlayerFileStatus::Failed, f};
+  }
+  for (const PlayerRecord& r : read) {
+    if (!r.FullName.Empty()) ladder.Entry(++ladder.PlayerCount) = r;
   }
   return {PlayerFileStatus::Loaded, {}};
 }

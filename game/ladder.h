@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/file_access.h"
 #include "game/game_files.h"
@@ -30,6 +31,10 @@ struct Ladder {
 };
 
 PlayerRecord ClearedPlayer();
+
+// Every whole record of an open player file, in file order (empty ones included).
+FileFailure ReadPlayerRecords(LayerFiles& files, DosFile& file, std::string_view name,
+                              std::vector<PlayerRecord>& records);
 
 // The sysop's names from the settings: the stand-in for an empty or "SYSOP" caller name and the
 // first record of a new player file.
