@@ -24,7 +24,8 @@ std::array<ChallengeOffer, 3> ChallengeOffers(int callerIndex) {
   int a = std::max(p - 3, 1);
   int b = std::max(p - 2, 2);
   int c = std::max(p - 1, 3);
-  return {{{a, 2500, true}, {b, 2000, b < p}, {c, 1500, c < p}}};
+  // Only players above the caller: the top player is never offered himself.
+  return {{{a, 2500, a < p}, {b, 2000, b < p}, {c, 1500, c < p}}};
 }
 
 OfferChoice ChooseOpponent(const std::array<ChallengeOffer, 3>& offers, std::string_view reply) {

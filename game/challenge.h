@@ -23,7 +23,7 @@ std::string_view GuessOrdinal(int guess);
 struct ChallengeOffer {
   int Position = 0;
   std::int32_t Stake = 0;
-  bool Offered = false;  // A always is; B and C only when they lie above the caller
+  bool Offered = false;  // only a position above the caller's
 };
 
 // The three lines of the offer (A 2500, B 2000, C 1500) for the caller in entry `callerIndex`.

@@ -28,6 +28,7 @@ std::vector<std::pair<int, std::int32_t>> Offered(int callerIndex) {
 
 TEST(ChallengeOffers, ThePlayersJustAboveOrTheBottomRowOfThePyramid) {
   using Offers = std::vector<std::pair<int, std::int32_t>>;
+  EXPECT_EQ(Offered(1), Offers{});  // nobody above the top player
   EXPECT_EQ(Offered(2), (Offers{{1, 2500}}));
   EXPECT_EQ(Offered(3), (Offers{{1, 2500}, {2, 2000}}));
   EXPECT_EQ(Offered(4), (Offers{{1, 2500}, {2, 2000}, {3, 1500}}));
