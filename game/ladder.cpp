@@ -1,6 +1,7 @@
 #include "game/ladder.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "door/text_utils.h"
