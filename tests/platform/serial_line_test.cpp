@@ -253,7 +253,9 @@ TEST(SerialLineOpen, RefusesWhatIsNoLine) {
     std::string error;
     EXPECT_EQ(OpenSerialLine(name, error), nullptr) << name;
     EXPECT_FALSE(error.empty()) << name;
-    if (!name.empty()) EXPECT_NE(error.find(name), std::string::npos) << error;
+    if (!name.empty()) {
+      EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
   }
   close(pipeFds[0]);
   close(pipeFds[1]);
