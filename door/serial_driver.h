@@ -80,7 +80,9 @@ class SerialDriver {
   void SetSevenBit(bool on) { sevenBit_ = on; }
 
   void SerialOpen();
-  void SerialClose();  // drains; the BIOS driver (with the same echo) is used afterwards
+  // Drains and gives the line back in its old modes; the BIOS driver (with the same echo) is
+  // used afterwards.
+  void SerialClose();
   // Queues (interrupt) or sends (BIOS) the text. False when a wait gave up and the bytes that
   // did not fit were dropped.
   bool SerialSend(std::string_view text);

@@ -312,6 +312,9 @@ TEST_F(SerialDriverTest, CloseDrainsThenSendsGoStraightOut) {
   driver.SerialSend("bye");
   driver.SerialClose();
   EXPECT_EQ(line.Sent(), "bye");
+  EXPECT_EQ(line.Restores(), 1);
+  driver.SerialClose();
+  EXPECT_EQ(line.Restores(), 1) << "closing twice gives back once";
   EXPECT_EQ(driver.Kind(), DriverKind::Bios);
   EXPECT_FALSE(driver.IsOpen());
   line.Type("\x13");

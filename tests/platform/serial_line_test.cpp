@@ -127,6 +127,22 @@ TEST(SerialLineDevice, RawWhileOpenSpeedKeptAndOldSettingsBackAtClose) {
   close(keep);
 }
 
+TEST(SerialLineDevice, RestoredLineStaysUsableWithoutBlocking) {
+  Pty pty;
+  int keep = open(pty.SlaveName().c_str(), O_RDWR | O_NOCTTY);
+  termios before = pty.Settings();
+  std::string error;
+  auto line = OpenSerialLine(pty.SlaveName(), error);
+  ASSERT_NE(line, nullptr) << error;
+  line->Restore();
+  EXPECT_TRUE(SameSettings(pty.Settings(), before));
+  std::uint8_t buf[8];
+  EXPECT_EQ(line->Read(buf, sizeof buf), 0u);
+  EXPECT_EQ(WriteLine(*line, "fatal"), 5u);
+  EXPECT_EQ(ReadFd(pty.Master(), 5), "fatal");
+  close(keep);
+}
+
 TEST(SerialLineDevice, BytesPassUntranslatedBothWays) {
   Pty pty;
   std::string error;
