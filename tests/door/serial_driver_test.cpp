@@ -331,7 +331,7 @@ TEST_F(SerialDriverTest, DtrLowAndHigh) {
   EXPECT_FALSE(driver.CarrierPresent()) << "the modem hung up";
 }
 
-TEST_F(BiosDriverTest, SendsDirectlyAndReadsOneBytePerPollWithNoSpecialKeys) {
+TEST_F(BiosDriverTest, SendsDirectlyAndReadsOneBytePerPollWithoutPauseOrAbortKeys) {
   line.Type("\x13\x0b\xc1");
   EXPECT_TRUE(driver.SerialSend("abc"));
   EXPECT_EQ(line.Sent(), "abc");
