@@ -71,6 +71,7 @@ void SerialDriver::SerialOpen() {
 void SerialDriver::SerialClose() {
   if (!open_) return;
   if (Interrupt()) Drain();
+  line_.Restore();
   open_ = false;
   kind_ = DriverKind::Bios;
 }

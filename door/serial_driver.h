@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -51,7 +52,9 @@ class SerialRing {
 };
 
 // What the layer does while the driver waits (serve the local keyboard, the guards); called once
-// per blocking round. GiveUp ends the wait: the visit is over or the line is dead.
+// per blocking round, and a round lasts at most half a second (a tenth while CTS holds output).
+// GiveUp ends the wait: the visit is over or the line is dead. Without a handler a wait still
+// ends once the carrier has been gone for 2 seconds.
 enum class StallResult { KeepWaiting, GiveUp };
 using StallHandler = std::function<StallResult()>;
 
@@ -80,7 +83,9 @@ class SerialDriver {
   void SetSevenBit(bool on) { sevenBit_ = on; }
 
   void SerialOpen();
-  void SerialClose();  // drains; the BIOS driver (with the same echo) is used afterwards
+  // Drains and gives the line back in its old modes; the BIOS driver (with the same echo) is
+  // used afterwards.
+  void SerialClose();
   // Queues (interrupt) or sends (BIOS) the text. False when a wait gave up and the bytes that
   // did not fit were dropped.
   bool SerialSend(std::string_view text);

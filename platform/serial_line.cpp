@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -152,6 +153,11 @@ class PosixSerialLine final : public SerialLine {
     // otherwise a dropped caller would hold every send of the closing lines.
     if (size == 0) return 0;
     if (hungUp_) return size;
+    // Given back, the descriptor may block again: write only what it is ready for.
+    if (restored_) {
+      if (!Ready(outFd_, POLLOUT)) return 0;
+      size = std::min<std::size_t>(size, 256);
+    }
     ssize_t n = socket_ ? send(outFd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT)
                         : WriteWithoutSigpipe(data, size);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -162,6 +168,7 @@ class PosixSerialLine final : public SerialLine {
 
   std::size_t Read(std::uint8_t* data, std::size_t size) override {
     if (hungUp_ || size == 0) return 0;
+    if (restored_ && !Ready(inFd_, POLLIN)) return 0;
     ssize_t n = read(inFd_, data, size);
     if (n > 0) return static_cast<std::size_t>(n);
     if (n == 0 || IsHangUpError(errno)) hungUp_ = true;
@@ -213,6 +220,14 @@ class PosixSerialLine final : public SerialLine {
   Waitable& ReadWaiter() override { return readWaiter_; }
   Waitable& WriteWaiter() override { return writeWaiter_; }
 
+  void Restore() override {
+    outTerminal_.Restore();
+    inTerminal_.Restore();
+    outFlags_.Restore();
+    inFlags_.Restore();
+    restored_ = true;
+  }
+
   // A dead line has nothing to wait for; polling it would report the hang-up again and again.
   int WaitDescriptor(bool forWriting) const {
     if (hungUp_) return -1;
@@ -249,13 +264,15 @@ class PosixSerialLine final : public SerialLine {
     return n;
   }
 
+  static bool Ready(int fd, short events) {
+    pollfd p{fd, events, 0};
+    return poll(&p, 1, 0) == 1;
+  }
+
   void Release() {
     if (released_) return;
     released_ = true;
-    outTerminal_.Restore();
-    inTerminal_.Restore();
-    outFlags_.Restore();
-    inFlags_.Restore();
+    Restore();
     if (owns_) close(inFd_);
   }
 
@@ -265,6 +282,7 @@ class PosixSerialLine final : public SerialLine {
   bool socket_;
   bool modemControl_;
   bool hungUp_ = false;
+  bool restored_ = false;
   bool released_ = false;
   RawTerminal inTerminal_;
   RawTerminal outTerminal_;

@@ -25,6 +25,10 @@ class SerialLine {
   // Ready when bytes (or a hang-up) arrived / when there is room to send.
   virtual Waitable& ReadWaiter() = 0;
   virtual Waitable& WriteWaiter() = 0;
+  // Gives the line back in the modes it was found in (the driver's close). It stays usable, as
+  // the port stays usable through the BIOS after the interrupt driver is gone; destroying the
+  // line restores it too.
+  virtual void Restore() {}
 };
 
 // Opens the line named by the value of TSLCOM1 / TSLCOM2 (a device path, "stdio" or "fd:N").

@@ -35,6 +35,7 @@ class FakeSerialLine final : public SerialLine {
   void SetRts(bool high) override;
   Waitable& ReadWaiter() override { return readWaiter_; }
   Waitable& WriteWaiter() override { return writeWaiter_; }
+  void Restore() override { ++restores_; }
 
   // The caller types `bytes`, readable from `atTick` on (at once by default).
   void Type(std::string_view bytes, std::int64_t atTick = 0);
@@ -49,6 +50,7 @@ class FakeSerialLine final : public SerialLine {
   void ClearSent() { sent_.clear(); }
   const std::vector<ControlChange>& Controls() const { return controls_; }
   std::size_t PendingInput() const;  // scripted bytes not yet read, due or not
+  int Restores() const { return restores_; }
 
  private:
   struct Incoming {
@@ -94,6 +96,7 @@ class FakeSerialLine final : public SerialLine {
   mutable Timeline<bool> cts_{true};
   mutable Timeline<std::optional<std::size_t>> room_{std::nullopt};
   std::vector<ControlChange> controls_;
+  int restores_ = 0;
   Waiter readWaiter_{*this, false};
   Waiter writeWaiter_{*this, true};
 };
