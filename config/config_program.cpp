@@ -78,7 +78,7 @@ class OldValues {
   TextReader reader_;
 };
 
-// Steps 1-2: the title and the offer to stop before anything is touched.
+// The title and the offer to stop before anything is touched.
 bool WantsToContinue(DoorLayer& layer, std::istream& in) {
   layer.ClearLocalScreen();
   ShowLine(layer, kCfgTitle);
@@ -117,7 +117,7 @@ std::string AskLine(DoorLayer& layer, std::istream& in, const ConfigPass& pass, 
   return ReadAnswer(in);
 }
 
-// Steps 6-9. The new file takes the old one's place only when all 22 lines are in it, so a
+// The 22 lines, asked in order. The new file takes the old one's place only when all 22 lines are in it, so a
 // failure or an interrupted run leaves the old file as it was.
 std::optional<RunTimeError> WriteConfigFile(DoorLayer& layer, std::istream& in,
                                             const std::string& name, bool hasOld) {
