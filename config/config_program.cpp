@@ -117,8 +117,8 @@ std::string AskLine(DoorLayer& layer, std::istream& in, const ConfigPass& pass, 
   return ReadAnswer(in);
 }
 
-// The 22 lines, asked in order. The new file takes the old one's place only when all 22 lines are in it, so a
-// failure or an interrupted run leaves the old file as it was.
+// The 22 lines, asked in order. The new file takes the old one's place only when all 22 lines
+// are in it, so a failure or an interrupted run leaves the old file as it was.
 std::optional<RunTimeError> WriteConfigFile(DoorLayer& layer, std::istream& in,
                                             const std::string& name, bool hasOld) {
   FileRewrite config;
