@@ -1,0 +1,65 @@
+// The real programs on pseudo-terminals, for the end-to-end tests: a terminal pair, a child
+// program started on given descriptors, and reading a terminal until a text arrives.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace brimwold::testing {
+
+// A pseudo-terminal: the test holds the master side, the program gets the slave.
+class Pty {
+ public:
+  Pty();
+  ~Pty();
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  const std::string& SlaveName() const { return name_; }
+  void CloseSlave();   // the test's copy, once the program has its own
+  void CloseMaster();  // hangs the line up
+  void Write(const std::string& bytes);
+  // Reads until `text` has arrived (true) or `timeoutMs` passed (false); everything read is
+  // kept in Output().
+  bool ReadUntil(const std::string& text, int timeoutMs);
+  void ReadFor(int ms);
+  const std::string& Output() const { return output_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string name_;
+  std::string output_;
+};
+
+class ChildProgram {
+ public:
+  // Starts `argv` in `dir` with `environment` ("NAME=value") added; its standard input and
+  // output are `in` and `out` (-1: /dev/null), standard error `err` (-1: /dev/null). When
+  // `controllingTty` is set the child starts a session with that terminal as its own.
+  ChildProgram(const std::vector<std::string>& argv, const std::string& dir,
+               const std::vector<std::string>& environment, int in, int out, int err = -1,
+               bool controllingTty = false);
+  ~ChildProgram();
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
+
+  // The exit status, 128 + the signal for a killed program, or -1 when it is still running
+  // after `timeoutMs`.
+  int Wait(int timeoutMs);
+  void Signal(int signal);
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// The folder of the built programs (the BRIMWOLD_BIN of the test's environment).
+std::string ProgramPath(const std::string& name);
+
+}  // namespace brimwold::testing
