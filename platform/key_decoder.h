@@ -1,0 +1,41 @@
+// Terminal key sequences as PC key codes: an ordinary key is its character, an extended key 0
+// followed by its scan code. Knows the sequences of xterm, tmux/screen, rxvt and the Linux
+// console for the function keys, shifted function keys, Alt+letter, the cursor block and the
+// Ctrl-cursor keys; typed UTF-8 characters become their CP437 byte.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace brimwold {
+
+namespace scan {
+constexpr int kF1 = 0x3B;       // F1-F10: 0x3B-0x44
+constexpr int kShiftF1 = 0x54;  // Shift-F1-F10: 0x54-0x5D
+constexpr int kHome = 0x47;
+constexpr int kUp = 0x48;
+constexpr int kPgUp = 0x49;
+constexpr int kLeft = 0x4B;
+constexpr int kRight = 0x4D;
+constexpr int kEnd = 0x4F;
+constexpr int kDown = 0x50;
+constexpr int kPgDn = 0x51;
+constexpr int kIns = 0x52;
+constexpr int kDel = 0x53;
+constexpr int kCtrlLeft = 0x73;
+constexpr int kCtrlRight = 0x74;
+constexpr int kCtrlEnd = 0x75;
+constexpr int kCtrlHome = 0x77;
+constexpr int kShiftTab = 0x0F;
+}  // namespace scan
+
+// The PC scan code of Alt with a letter or digit; 0 for other characters.
+int AltScanCode(char ch);
+
+// Appends the codes of the keys in `bytes` and returns how many bytes it used. A sequence cut
+// short at the end is left unused for the next call, unless `final` says no more bytes came in
+// time: then a lone ESC is the Esc key. Unknown sequences are dropped whole.
+std::size_t DecodeKeys(std::string_view bytes, bool final, std::vector<int>& codes);
+
+}  // namespace brimwold

@@ -1,0 +1,162 @@
+#include "platform/printer_and_shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/descriptor_io.h"
+#include "platform/local_console.h"
+
+extern char** environ;
+
+namespace brimwold {
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// While a child owns the terminal, its Ctrl-C and Ctrl-Z are not ours.
+class IgnoredTerminalSignals {
+ public:
+  IgnoredTerminalSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &int_);
+    ::sigaction(SIGQUIT, &ignore, &quit_);
+    ::sigaction(SIGTSTP, &ignore, &tstp_);
+  }
+  ~IgnoredTerminalSignals() {
+    ::sigaction(SIGINT, &int_, nullptr);
+    ::sigaction(SIGQUIT, &quit_, nullptr);
+    ::sigaction(SIGTSTP, &tstp_, nullptr);
+  }
+  IgnoredTerminalSignals(const IgnoredTerminalSignals&) = delete;
+  IgnoredTerminalSignals& operator=(const IgnoredTerminalSignals&) = delete;
+
+ private:
+  struct sigaction int_ {};
+  struct sigaction quit_ {};
+  struct sigaction tstp_ {};
+};
+
+// Starts `argv` with its standard input from `inputFd` (-1: inherited) and, when `quiet`, its
+// output to /dev/null; waits for it. The exit status, or -1 when it could not start.
+int SpawnAndWait(char* const argv[], int inputFd, bool quiet) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (inputFd >= 0) posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  ::sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE}) ::sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  IgnoredTerminalSignals ignored;
+  pid_t child = -1;
+  int failed = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+std::string CurrentDirectory() {
+  char* cwd = ::getcwd(nullptr, 0);
+  std::string dir = cwd ? cwd : "";
+  ::free(cwd);
+  return dir;
+}
+
+bool PrintThroughSpooler(std::string_view bytes, std::string* reason) {
+  char path[] = "/tmp/brimwold-print-XXXXXX";
+  Descriptor spool(::mkstemp(path));
+  if (spool.Get() < 0) {
+    if (reason) *reason = std::strerror(errno);
+    return false;
+  }
+  ::unlink(path);  // the open descriptor keeps it until lp has read it
+  if (!WriteAllTo(spool.Get(), bytes) || ::lseek(spool.Get(), 0, SEEK_SET) != 0) {
+    if (reason) *reason = "cannot write the print file";
+    return false;
+  }
+  char lp[] = "lp";
+  char silent[] = "-s";
+  char* argv[] = {lp, silent, nullptr};
+  int status = SpawnAndWait(argv, spool.Get(), /*quiet=*/true);
+  if (status != 0) {
+    if (reason) *reason = status < 0 ? "lp not found" : "lp failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PrintToPrinter(int lptNumber, std::string_view bytes, std::string* reason) {
+  std::string name = "LPT" + std::to_string(lptNumber);
+  const char* device = ::getenv(name.c_str());
+  if (!device || !*device) return PrintThroughSpooler(bytes, reason);
+  Descriptor out(::open(device, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (out.Get() < 0) {
+    if (reason) *reason = std::string(device) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!WriteAllTo(out.Get(), bytes)) {
+    if (reason) *reason = std::string(device) + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string SysopShellProgram() {
+  for (const char* name : {"COMSPEC", "SHELL"}) {
+    const char* value = ::getenv(name);
+    if (value && *value) return value;
+  }
+  return "/bin/sh";
+}
+
+int RunSysopShell(LocalConsole* console, const std::string& homeDirectory) {
+  std::string home = homeDirectory.empty() ? CurrentDirectory() : homeDirectory;
+  std::string program = SysopShellProgram();
+  std::string arg0 = program;
+  char* argv[] = {arg0.data(), nullptr};
+  if (console) console->SuspendForChild();
+  int status = SpawnAndWait(argv, -1, /*quiet=*/false);
+  if (console) console->ResumeAfterChild();
+  if (!home.empty() && ::chdir(home.c_str()) != 0) {
+    // The folder went away while the shell ran; the program carries on where it is.
+  }
+  return status;
+}
+
+}  // namespace brimwold

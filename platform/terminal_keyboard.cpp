@@ -1,0 +1,75 @@
+#include "platform/terminal_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/key_decoder.h"
+
+namespace brimwold {
+
+TerminalKeyboard::TerminalKeyboard(int inputFd) : fd_(inputFd) { waiter_.fd = inputFd; }
+
+bool TerminalKeyboard::InputWithin(int ms) {
+  pollfd p{fd_, POLLIN, 0};
+  int n;
+  do {
+    n = ::poll(&p, 1, ms);
+  } while (n < 0 && errno == EINTR);
+  return n > 0;
+}
+
+bool TerminalKeyboard::ReadAvailable() {
+  bool got = false;
+  while (!closed_ && InputWithin(0)) {
+    char buffer[256];
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      pending_.append(buffer, static_cast<std::size_t>(n));
+      got = true;
+      if (static_cast<std::size_t>(n) < sizeof buffer) break;
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      break;
+    } else {
+      // Readable yet nothing to read: the terminal has hung up.
+      closed_ = true;
+      waiter_.fd = -1;
+    }
+  }
+  return got;
+}
+
+void TerminalKeyboard::TakeInput() {
+  ReadAvailable();
+  std::vector<int> codes;
+  pending_.erase(0, DecodeKeys(pending_, closed_, codes));
+  // A sequence cut short: its rest follows at once from a terminal, a lone ESC does not.
+  while (!pending_.empty()) {
+    bool more = InputWithin(kEscapeWaitMs) && ReadAvailable();
+    pending_.erase(0, DecodeKeys(pending_, !more || closed_, codes));
+  }
+  codes_.insert(codes_.end(), codes.begin(), codes.end());
+}
+
+bool TerminalKeyboard::KeyWaiting() {
+  if (codes_.empty()) TakeInput();
+  return !codes_.empty();
+}
+
+int TerminalKeyboard::ReadKey() {
+  while (codes_.empty() && !closed_) {
+    waiter_.BeforeWait();
+    InputWithin(-1);
+    TakeInput();
+  }
+  if (codes_.empty()) return 0;
+  int code = codes_.front();
+  codes_.pop_front();
+  return code;
+}
+
+Waitable* TerminalKeyboard::KeyWaiter() { return closed_ ? nullptr : &waiter_; }
+
+}  // namespace brimwold

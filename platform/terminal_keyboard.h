@@ -1,0 +1,48 @@
+// The sysop's keyboard on a terminal in raw mode: reads without blocking and gives PC key codes.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace brimwold {
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  // An ESC with nothing after it within this time is the Esc key itself.
+  static constexpr int kEscapeWaitMs = 50;
+
+  explicit TerminalKeyboard(int inputFd = 0);
+
+  bool KeyWaiting() override;
+  int ReadKey() override;
+  // Nullptr once the terminal is gone (end of input, hang-up), so no wait spins on it.
+  Waitable* KeyWaiter() override;
+  // Runs just before a wait on the keyboard blocks: the screen draws its changes then.
+  void SetBeforeWait(std::function<void()> beforeWait) { waiter_.beforeWait = std::move(beforeWait); }
+
+ private:
+  class Waiter final : public Waitable {
+   public:
+    int WaitDescriptor() const override { return fd; }
+    void BeforeWait() override {
+      if (beforeWait) beforeWait();
+    }
+    int fd = -1;
+    std::function<void()> beforeWait;
+  };
+
+  void TakeInput();
+  bool ReadAvailable();  // false when nothing came
+  bool InputWithin(int ms);
+
+  int fd_;
+  bool closed_ = false;
+  std::string pending_;  // bytes of a sequence not yet complete
+  std::deque<int> codes_;
+  Waiter waiter_;
+};
+
+}  // namespace brimwold

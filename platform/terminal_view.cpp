@@ -1,0 +1,91 @@
+#include "platform/terminal_view.h"
+
+#include "platform/cp437.h"
+#include "platform/descriptor_io.h"
+
+namespace brimwold {
+namespace {
+
+// The PC orders its colour bits blue-green-red, ANSI red-green-blue; the map is its own inverse.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void AppendCursorTo(std::string& out, int column, int row) {
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+}
+
+}  // namespace
+
+std::string TerminalColour(std::uint8_t attribute) {
+  std::string out = "\x1b[0;";
+  int fore = kPcToAnsi[attribute & 0x07];
+  // Bright foregrounds as the bright colour set rather than bold, so the glyphs keep their weight.
+  AppendNumber(out, (attribute & 0x08) ? 90 + fore : 30 + fore);
+  out += ';';
+  AppendNumber(out, 40 + kPcToAnsi[(attribute >> 4) & 0x07]);
+  if (attribute & 0x80) out += ";5";
+  out += 'm';
+  return out;
+}
+
+TerminalView::TerminalView(int outputFd, bool utf8) : outputFd_(outputFd), utf8_(utf8) {}
+
+TerminalView::~TerminalView() {
+  if (!everDrawn_) return;
+  std::string out = "\x1b[0m";
+  AppendCursorTo(out, 1, LocalScreen::kRows);
+  out += "\r\n";
+  WriteAllTo(outputFd_, out);
+}
+
+void TerminalView::AppendGlyph(std::string& out, std::uint8_t ch) const {
+  if (utf8_) {
+    AppendCp437Glyph(out, ch);
+  } else {
+    out.push_back(ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : (ch == 0 ? ' ' : '?'));
+  }
+}
+
+void TerminalView::Present(const LocalScreen& screen) {
+  if (drawn_ && screen.Generation() == generation_ && !bellPending_) return;
+  std::string out;
+  // The cursor is hidden while it runs about the screen; the session shows it again at the end.
+  out += "\x1b[?25l";
+  if (!drawn_) out += "\x1b[0m\x1b[H\x1b[2J";
+  int attribute = -1;  // unknown to the terminal
+  int atColumn = 0;    // where the terminal cursor is, 0 when unknown
+  int atRow = 0;
+  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+      ScreenCell cell = screen.Cell(column, row);
+      ScreenCell& shown = shown_[(row - 1) * LocalScreen::kColumns + (column - 1)];
+      if (drawn_ && cell == shown) continue;
+      if (atColumn != column || atRow != row) AppendCursorTo(out, column, row);
+      if (cell.attribute != attribute) {
+        out += TerminalColour(cell.attribute);
+        attribute = cell.attribute;
+      }
+      AppendGlyph(out, cell.character);
+      shown = cell;
+      // After the last column the terminal's cursor position depends on its wrap handling.
+      atColumn = column < LocalScreen::kColumns ? column + 1 : 0;
+      atRow = row;
+    }
+  }
+  if (bellPending_) out += '\a';
+  AppendCursorTo(out, screen.Column(), screen.Row());
+  out += "\x1b[?25h";
+  WriteAllTo(outputFd_, out);
+  drawn_ = everDrawn_ = true;
+  bellPending_ = false;
+  generation_ = screen.Generation();
+}
+
+void HeadlessView::Transcript(std::string_view text) { WriteAllTo(outputFd_, text); }
+
+}  // namespace brimwold

@@ -1,0 +1,58 @@
+// Views of the local screen model: the sysop's terminal, or a transcript on standard output when
+// the program runs headless.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/local_screen.h"
+
+namespace brimwold {
+
+// Draws the model on a terminal with escape sequences: only the cells that changed since the
+// last Present, in one write, with the PC attributes as terminal colours and the cursor where
+// the model has it. The first Present clears the terminal. Text written to the screen between
+// Presents costs nothing here, however much of it there is.
+class TerminalView final : public ScreenView {
+ public:
+  // `utf8`: glyphs as UTF-8; otherwise printable ASCII as is and "?" for the rest.
+  explicit TerminalView(int outputFd, bool utf8 = true);
+  // Leaves the terminal below the drawn screen in plain colours.
+  ~TerminalView() override;
+  TerminalView(const TerminalView&) = delete;
+  TerminalView& operator=(const TerminalView&) = delete;
+
+  void Present(const LocalScreen& screen) override;
+  void Bell() override { bellPending_ = true; }
+  // The terminal's contents are unknown (a shell ran on it): the next Present draws everything.
+  void Invalidate() { drawn_ = false; }
+
+ private:
+  void AppendGlyph(std::string& out, std::uint8_t ch) const;
+
+  int outputFd_;
+  bool utf8_;
+  bool drawn_ = false;  // shown_ holds what the terminal shows
+  bool everDrawn_ = false;
+  bool bellPending_ = false;
+  std::uint64_t generation_ = 0;
+  std::array<ScreenCell, LocalScreen::kColumns * LocalScreen::kRows> shown_{};
+};
+
+// Headless: every text written to the screen goes to the descriptor as it is written, escape
+// sequences included; there is nothing to draw.
+class HeadlessView final : public ScreenView {
+ public:
+  explicit HeadlessView(int outputFd) : outputFd_(outputFd) {}
+  void Present(const LocalScreen&) override {}
+  void Transcript(std::string_view text) override;
+
+ private:
+  int outputFd_;
+};
+
+// The escape text that selects a PC attribute on an ANSI terminal.
+std::string TerminalColour(std::uint8_t attribute);
+
+}  // namespace brimwold

@@ -1,0 +1,157 @@
+#include "platform/local_console.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/terminal_keyboard.h"
+#include "tests/support/fake_keyboard.h"
+#include "tests/support/temp_dir.h"
+
+namespace brimwold {
+namespace {
+
+struct Pipe {
+  Pipe() { EXPECT_EQ(::pipe(fds), 0); }
+  ~Pipe() {
+    CloseWriter();
+    ::close(fds[0]);
+  }
+  void Send(std::string_view bytes) { ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void CloseWriter() {
+    if (fds[1] >= 0) ::close(fds[1]);
+    fds[1] = -1;
+  }
+  std::string Drain() {
+    std::string got;
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[4096];
+    while (::poll(&p, 1, 0) > 0) {
+      ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  int fds[2] = {-1, -1};
+};
+
+std::vector<int> ReadAll(Keyboard& keyboard) {
+  std::vector<int> codes;
+  while (keyboard.KeyWaiting()) codes.push_back(keyboard.ReadKey());
+  return codes;
+}
+
+TEST(TerminalKeyboard, DecodesWhatArrivesAndGivesUpAtEndOfInput) {
+  Pipe in;
+  TerminalKeyboard keyboard(in.fds[0]);
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  ASSERT_NE(keyboard.KeyWaiter(), nullptr);
+  EXPECT_EQ(keyboard.KeyWaiter()->WaitDescriptor(), in.fds[0]);
+  in.Send("a\x1b[A\x1bx\x7f\r");
+  EXPECT_EQ(ReadAll(keyboard), (std::vector<int>{'a', 0, 0x48, 0, 0x2D, 8, 13}));
+  in.Send("\x1b");  // nothing follows: the Esc key
+  EXPECT_EQ(ReadAll(keyboard), std::vector<int>{27});
+  in.Send("q");
+  in.CloseWriter();
+  EXPECT_EQ(keyboard.ReadKey(), 'q');
+  EXPECT_EQ(keyboard.ReadKey(), 0);  // gone: returns at once rather than blocking
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  EXPECT_EQ(keyboard.KeyWaiter(), nullptr);
+}
+
+TEST(FakeKeyboard, KeysComeWhenDueAndWaitsEndAtTheirTick) {
+  testing::FakeClock clock;
+  testing::FakeKeyboard keyboard(clock);
+  keyboard.PushText("ab");
+  keyboard.PushExtended(0x44, 5000);
+  EXPECT_EQ(ReadAll(keyboard), (std::vector<int>{'a', 'b'}));
+  EXPECT_EQ(keyboard.KeyWaiter()->ReadyAtTick(), 5000);
+  Waitable* sources[] = {keyboard.KeyWaiter()};
+  clock.Wait(60000, sources);
+  EXPECT_EQ(clock.Tick(), 5000);
+  EXPECT_EQ(ReadAll(keyboard), (std::vector<int>{0, 0x44}));
+  keyboard.PushKey(13, 9000);
+  EXPECT_EQ(keyboard.ReadKey(), 13);  // blocks on the clock until due
+  EXPECT_EQ(clock.Tick(), 9000);
+  EXPECT_EQ(keyboard.ReadKey(), 0);
+  EXPECT_EQ(keyboard.KeyWaiter()->ReadyAtTick(), std::nullopt);
+}
+
+TEST(OpenLocalConsole, HeadlessWhenNotATerminal) {
+  Pipe in;
+  Pipe out;
+  {
+    auto console = OpenLocalConsole(/*callerOnStdio=*/false, in.fds[0], out.fds[1]);
+    EXPECT_TRUE(console->Headless());
+    EXPECT_EQ(console->keyboard->KeyWaiter(), nullptr);
+    console->screen.ConsoleWrite("\x1b[1mUsage\r\n");
+    console->screen.Present();
+    EXPECT_EQ(out.Drain(), "\x1b[1mUsage\r\n");
+  }
+  {
+    // Standard output is the caller's: the sysop's copy must not reach it.
+    auto console = OpenLocalConsole(/*callerOnStdio=*/true, in.fds[0], out.fds[1]);
+    EXPECT_TRUE(console->Headless());
+    EXPECT_EQ(console->view, nullptr);
+    console->screen.Write("local only");
+    EXPECT_EQ(console->screen.RowText(1).substr(0, 10), "local only");
+    EXPECT_EQ(out.Drain(), "");
+  }
+}
+
+TEST(OpenLocalConsole, TerminalWhenStdioIsTheSysopsTerminal) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ::tcgetattr(slave, &before);
+  {
+    auto callers = OpenLocalConsole(/*callerOnStdio=*/true, slave, slave);
+    EXPECT_TRUE(callers->Headless());
+  }
+  {
+    auto console = OpenLocalConsole(false, slave, slave);
+    ASSERT_FALSE(console->Headless());
+    ASSERT_NE(console->terminalView, nullptr);
+    console->screen.Write("Hi");
+    ASSERT_EQ(::write(master, "\x1bOP", 3), 3);
+    // Waiting for the key draws the screen first.
+    Waitable* sources[] = {console->keyboard->KeyWaiter()};
+    SystemClock().Wait(-1, sources);
+    EXPECT_TRUE(console->keyboard->KeyWaiting());
+    EXPECT_EQ(console->keyboard->ReadKey(), 0);
+    EXPECT_EQ(console->keyboard->ReadKey(), 0x3B);
+    char buf[4096];
+    ssize_t n = ::read(master, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(std::string(buf, n).find("Hi"), std::string::npos);
+    console->SuspendForChild();
+    termios during{};
+    ::tcgetattr(slave, &during);
+    EXPECT_TRUE(during.c_lflag & ICANON);
+    console->ResumeAfterChild();
+    ::tcgetattr(slave, &during);
+    EXPECT_FALSE(during.c_lflag & ICANON);
+  }
+  termios after{};
+  ::tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(master);
+  ::close(slave);
+}
+
+TEST(TeletypeWriter, TranslatesOnlyWhenAsked) {
+  Pipe out;
+  TeletypeWriter(out.fds[1], true).Write("\x1b[1;37m\xC9\xCD\xBB\r\n");
+  EXPECT_EQ(out.Drain(), "\x1b[1;37m\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n");
+  TeletypeWriter(out.fds[1], false).Write("\xC9\r\n");
+  EXPECT_EQ(out.Drain(), "\xC9\r\n");
+}
+
+}  // namespace
+}  // namespace brimwold
