@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/questions/key_script.h"
+#include "tests/questions/editor_keys.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fake_keyboard.h"
 
 namespace brimwold {
 namespace {
 
-using testing::KeyScript;
+using testing::FakeKeyboard;
+using testing::ScreenWatch;
+using testing::SteppedKeys;
 namespace scan = testing::scan;
 
 constexpr std::uint8_t kGreen = 2;
@@ -35,18 +39,20 @@ class FieldEditorTest : public ::testing::Test {
     return true;
   }
 
-  LocalScreen screen;
-  KeyScript keys;
   testing::FakeClock clock;
+  LocalScreen screen;
+  FakeKeyboard keys{clock};
+  SteppedKeys stepped{keys};
   FieldEditor editor{screen, keys, clock};
 };
 
 TEST_F(FieldEditorTest, EmptyFieldShowsShadeWhileEditedAndUnderscoresAfter) {
   std::string whileEditing;
-  keys.beforeRead = [&](std::size_t n) {
-    if (n == 0) whileEditing = Text(14, 10, 61);
-  };
-  keys.Type("ABC\r");
+  ScreenWatch watch([&](const LocalScreen&) {
+    if (whileEditing.empty()) whileEditing = Text(14, 10, 61);
+  });
+  screen.AttachView(&watch);
+  stepped.Type("ABC\r");
   std::string value;
   KeyCode exit = 0;
   editor.EditField(true, 2, 10, "Question  : ", value, 60, exit);
@@ -98,8 +104,8 @@ TEST_F(FieldEditorTest, KeysOnAShownValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LocalScreen s;
-    KeyScript k;
-    for (int code : c.codes) k.Type(std::string(1, static_cast<char>(code)));
+    FakeKeyboard k(clock);
+    for (int code : c.codes) k.PushKey(code);
     FieldEditor e(s, k, clock);
     std::string value = "HELLO";
     KeyCode exit = 0;
@@ -107,7 +113,7 @@ TEST_F(FieldEditorTest, KeysOnAShownValue) {
     EXPECT_EQ(value, c.wantValue);
     EXPECT_EQ(exit, c.wantExit);
     EXPECT_EQ(s.BellCount(), c.wantBells);
-    EXPECT_EQ(k.Left(), 0u);
+    EXPECT_EQ(k.Queued(), 0u);
     // The closing redraw shows exactly the value and underscores up to the maximum.
     EXPECT_EQ(s.RowText(1).substr(2, c.maxLength),
               c.wantValue + std::string(c.maxLength - c.wantValue.size(), '_'));
@@ -115,36 +121,37 @@ TEST_F(FieldEditorTest, KeysOnAShownValue) {
 }
 
 TEST_F(FieldEditorTest, EditingRedrawsTheTailOfTheValue) {
-  std::vector<std::string> seen;
-  keys.beforeRead = [&](std::size_t) { seen.push_back(Text(3, 1, 8)); };
+  std::vector<std::string> seen;  // before each key
+  ScreenWatch watch([&](const LocalScreen&) { seen.push_back(Text(3, 1, 8)); });
+  screen.AttachView(&watch);
   // Home keeps the value; Del, Ins and Backspace each rewrite from the cursor on.
-  keys.Extended({scan::kHome, scan::kDel, scan::kIns}).Type("\b").Extended({scan::kRight});
-  keys.Type("\b\r");
+  stepped.Extended(scan::kHome).Extended(scan::kDel).Extended(scan::kIns).Type("\b");
+  stepped.Extended(scan::kRight).Type("\b\r");
   std::string value = "ABCDE";
   KeyCode exit = 0;
   editor.EditField(true, 1, 1, "> ", value, 7, exit);
   const std::string afterDel = "BCDE" + std::string(3, kShade) + " ";
   const std::string afterIns = " BCDE" + std::string(2, kShade) + " ";
-  ASSERT_EQ(seen.size(), 11u);  // two codes per extended key
+  ASSERT_EQ(seen.size(), 7u);
   EXPECT_EQ(seen[0], "ABCDE" + std::string(2, kShade) + " ");
-  EXPECT_EQ(seen[4], afterDel);
-  EXPECT_EQ(seen[6], afterIns);
-  EXPECT_EQ(seen[7], afterIns);   // Backspace at the first position: only the bell
-  EXPECT_EQ(seen[9], afterIns);   // Right moves the cursor only
-  EXPECT_EQ(seen[10], afterDel);  // Backspace pulls the tail left over the blank
+  EXPECT_EQ(seen[2], afterDel);
+  EXPECT_EQ(seen[3], afterIns);
+  EXPECT_EQ(seen[4], afterIns);  // Backspace at the first position: only the bell
+  EXPECT_EQ(seen[5], afterIns);  // Right moves the cursor only
+  EXPECT_EQ(seen[6], afterDel);  // Backspace pulls the tail left over the blank
   EXPECT_EQ(screen.BellCount(), 1);
   EXPECT_EQ(value, "BCDE");
   EXPECT_EQ(Text(3, 1, 8), "BCDE___ ");
 }
 
 TEST_F(FieldEditorTest, DisplayModeOnlyDraws) {
-  keys.Type("X");
+  keys.PushText("X");
   std::string value = "TOO LONG FOR IT";
   KeyCode exit = 42;
   editor.EditField(false, 5, 3, "Name: ", value, 8, exit);
   EXPECT_EQ(exit, 42);
   EXPECT_EQ(value, "TOO LONG FOR IT");
-  EXPECT_EQ(keys.Left(), 1u);
+  EXPECT_EQ(keys.Queued(), 1u);
   EXPECT_EQ(Text(5, 3, 15), "Name: TOO LONG ");
   std::string shortValue = "AB";
   editor.EditField(false, 5, 4, "Name: ", shortValue, 8, exit);
@@ -157,7 +164,7 @@ TEST_F(FieldEditorTest, DisplayModeOnlyDraws) {
 
 TEST_F(FieldEditorTest, IntensityKeepsTheCallersHueAndBackground) {
   screen.SetAttribute(0x1E);  // yellow on blue
-  keys.Type("\r");
+  keys.PushText("\r");
   std::string value = "Q";
   KeyCode exit = 0;
   editor.EditField(true, 1, 1, "P", value, 3, exit);
@@ -168,7 +175,7 @@ TEST_F(FieldEditorTest, IntensityKeepsTheCallersHueAndBackground) {
 
 TEST_F(FieldEditorTest, PositionsCountInsideTheWindow) {
   editor.SetWindowOrigin(11, 6);
-  keys.Type("7\r");
+  keys.PushText("7\r");
   std::string value;
   KeyCode exit = 0;
   editor.EditField(true, 2, 4, "N:", value, 3, exit);
@@ -177,66 +184,73 @@ TEST_F(FieldEditorTest, PositionsCountInsideTheWindow) {
   EXPECT_EQ(screen.Row(), 9);
 }
 
-// Runs EditNumber once with bounds 1-12 on the value 5 (unless a case says otherwise) and
-// records what the field showed whenever a key was asked for.
+// One EditNumber on a fresh screen with its keys coming one at a time: the result, and what
+// the field showed whenever a key was asked for.
 struct NumberRun {
-  std::int16_t value;
-  KeyCode exit;
-  int bells;
+  std::int16_t value = 0;
+  KeyCode exit = 0;
+  int bells = 0;
+  std::size_t keysLeft = 0;
   std::vector<std::string> shown;
 };
 
-NumberRun RunNumber(KeyScript& keys, std::int16_t value, int maxLength, std::int16_t minimum,
-                    std::int16_t maximum) {
-  LocalScreen screen;
+NumberRun RunNumber(const std::function<void(SteppedKeys&)>& type, std::int16_t value,
+                    int maxLength, std::int16_t minimum, std::int16_t maximum) {
   testing::FakeClock clock;
+  LocalScreen screen;
+  FakeKeyboard keys(clock);
+  SteppedKeys stepped(keys);
+  type(stepped);
+  NumberRun run;
+  run.value = value;
+  ScreenWatch watch([&](const LocalScreen& s) { run.shown.push_back(s.RowText(1).substr(3, 2)); });
+  screen.AttachView(&watch);
   FieldEditor editor(screen, keys, clock);
-  NumberRun run{value, 0, 0, {}};
-  keys.beforeRead = [&](std::size_t) { run.shown.push_back(screen.RowText(1).substr(3, 2)); };
   editor.EditNumber(true, 1, 1, "N: ", run.value, maxLength, minimum, maximum, run.exit);
   run.bells = screen.BellCount();
+  run.keysLeft = keys.Queued();
   return run;
 }
 
 TEST(FieldEditorNumber, RefusesWhatIsNotANumberInBounds) {
-  KeyScript keys;
-  keys.Type("13\r");                                        // above the bounds
-  keys.Extended({scan::kEnd}).Type("\b\r");                 // an empty field
-  keys.Type("-\r");                                         // a sign without digits
-  keys.Type("1-2\r");                                       // a sign inside
-  keys.Type("07\r");
-  NumberRun run = RunNumber(keys, 5, 3, 1, 12);
+  NumberRun run = RunNumber(
+      [](SteppedKeys& k) {
+        k.Type("13\r");                         // above the bounds
+        k.Extended(scan::kEnd).Type("\b\r");    // an empty field
+        k.Type("-\r");                          // a sign without digits
+        k.Type("1-2\r");                        // a sign inside
+        k.Type("07\r");
+      },
+      5, 3, 1, 12);
   EXPECT_EQ(run.value, 7);
   EXPECT_EQ(run.exit, keycode::kEnter);
   EXPECT_EQ(run.bells, 4);
+  EXPECT_EQ(run.keysLeft, 0u);
   // Every new round starts from the old value again.
-  const std::vector<std::size_t> roundStarts = {0, 3, 7, 9, 13};
+  const std::vector<std::size_t> roundStarts = {0, 3, 6, 8, 12};
   for (std::size_t i : roundStarts) {
     ASSERT_LT(i, run.shown.size());
-    EXPECT_EQ(run.shown[i], std::string("5") + kShade) << "read " << i;
+    EXPECT_EQ(run.shown[i], std::string("5") + kShade) << "key " << i;
   }
 }
 
 TEST(FieldEditorNumber, FunctionKeyLeavesWithTheOldValue) {
   {
-    KeyScript keys;
-    keys.Type("13").Extended({scan::kF3});
-    NumberRun run = RunNumber(keys, 5, 2, 1, 12);
+    NumberRun run = RunNumber([](SteppedKeys& k) { k.Type("13").Extended(scan::kF3); }, 5, 2, 1, 12);
     EXPECT_EQ(run.value, 5);
     EXPECT_EQ(run.exit, 203);
     EXPECT_EQ(run.bells, 1);
   }
   {
-    KeyScript keys;
-    keys.Type("13\r").Extended({scan::kF3});
-    NumberRun run = RunNumber(keys, 5, 2, 1, 12);
+    NumberRun run =
+        RunNumber([](SteppedKeys& k) { k.Type("13\r").Extended(scan::kF3); }, 5, 2, 1, 12);
     EXPECT_EQ(run.value, 5);
     EXPECT_EQ(run.exit, 203);
+    EXPECT_EQ(run.bells, 1);
   }
   {
-    KeyScript keys;  // Esc leaves only with a valid number
-    keys.Type("0\x1b").Type("9\x1b");
-    NumberRun run = RunNumber(keys, 5, 2, 1, 12);
+    // Esc leaves only with a valid number.
+    NumberRun run = RunNumber([](SteppedKeys& k) { k.Type("0\x1b" "9\x1b"); }, 5, 2, 1, 12);
     EXPECT_EQ(run.value, 9);
     EXPECT_EQ(run.exit, keycode::kEsc);
     EXPECT_EQ(run.bells, 1);
@@ -245,16 +259,14 @@ TEST(FieldEditorNumber, FunctionKeyLeavesWithTheOldValue) {
 
 TEST(FieldEditorNumber, WideBoundsAndNegativeNumbers) {
   {
-    KeyScript keys;
-    keys.Type("999999\r32000\r");
-    NumberRun run = RunNumber(keys, 0, 6, 0, 32000);
+    NumberRun run = RunNumber([](SteppedKeys& k) { k.Type("999999\r32000\r"); }, 0, 6, 0, 32000);
     EXPECT_EQ(run.value, 32000);
     EXPECT_EQ(run.bells, 1);
   }
   {
-    KeyScript keys;
-    keys.Type("99999999999\r-7\r");  // digits far past 16 bits do not wrap into range
-    NumberRun run = RunNumber(keys, 3, 20, -10, 10);
+    // Digits far past 16 bits do not wrap round into the bounds.
+    NumberRun run =
+        RunNumber([](SteppedKeys& k) { k.Type("99999999999\r-7\r"); }, 3, 20, -10, 10);
     EXPECT_EQ(run.value, -7);
     EXPECT_EQ(run.bells, 1);
   }
@@ -263,11 +275,11 @@ TEST(FieldEditorNumber, WideBoundsAndNegativeNumbers) {
 TEST_F(FieldEditorTest, NumberInDisplayModeIsDrawnAndKept) {
   std::int16_t value = -42;
   KeyCode exit = 9;
-  keys.Type("1\r");
+  keys.PushText("1\r");
   editor.EditNumber(false, 1, 2, "Pos ", value, 5, 0, 100, exit);
   EXPECT_EQ(value, -42);
   EXPECT_EQ(exit, 9);
-  EXPECT_EQ(keys.Left(), 2u);
+  EXPECT_EQ(keys.Queued(), 2u);
   EXPECT_EQ(Text(1, 2, 10), "Pos -42__ ");
 }
 
@@ -290,17 +302,17 @@ TEST(FieldEditorYesNo, AnswerFollowsTheLetterLeft) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LocalScreen screen;
-    KeyScript keys;
-    for (int code : c.codes) keys.Type(std::string(1, static_cast<char>(code)));
     testing::FakeClock clock;
+    LocalScreen screen;
+    FakeKeyboard keys(clock);
+    for (int code : c.codes) keys.PushKey(code);
     FieldEditor editor(screen, keys, clock);
     bool answer = c.start;
     KeyCode exit = 0;
     editor.EditYesNo(true, 2, 14, "Is this correct?  ", answer, exit);
     EXPECT_EQ(answer, c.want);
     EXPECT_EQ(screen.BellCount(), c.wantBells);
-    EXPECT_EQ(keys.Left(), 0u);
+    EXPECT_EQ(keys.Queued(), 0u);
   }
 }
 
@@ -310,7 +322,7 @@ TEST_F(FieldEditorTest, YesNoShowsTheAnswer) {
   editor.EditYesNo(false, 2, 14, "Ok? ", answer, exit);
   EXPECT_EQ(Text(2, 14, 6), "Ok? Y ");
   answer = false;
-  keys.Type("\r");
+  keys.PushText("\r");
   editor.EditYesNo(true, 2, 14, "Ok? ", answer, exit);
   EXPECT_EQ(Text(2, 14, 6), "Ok? N ");
   EXPECT_FALSE(answer);
@@ -327,49 +339,28 @@ TEST(FieldEditorKeys, ExtendedKeysBecomeScanCodePlus142) {
       {{0, 114}, 0},         // the sum is kept to 8 bits
   };
   for (const Case& c : cases) {
-    LocalScreen screen;
-    KeyScript keys;
-    for (int code : c.codes) keys.Type(std::string(1, static_cast<char>(code)));
     testing::FakeClock clock;
+    LocalScreen screen;
+    FakeKeyboard keys(clock);
+    for (int code : c.codes) keys.PushKey(code);
     FieldEditor editor(screen, keys, clock);
     EXPECT_EQ(editor.ReadKeyCode(), c.want);
-    EXPECT_EQ(keys.Left(), 0u);
+    EXPECT_EQ(keys.Queued(), 0u);
   }
 }
-
-// A key that comes some time after the program asks for it.
-class LateKeyboard final : public Keyboard, public Waitable {
- public:
-  LateKeyboard(Clock& clock, std::int64_t at) : clock_(clock), at_(at) {}
-  bool KeyWaiting() override { return !taken_ && clock_.Tick() >= at_; }
-  int ReadKey() override {
-    taken_ = true;
-    return 'k';
-  }
-  Waitable* KeyWaiter() override { return taken_ ? nullptr : this; }
-  std::optional<std::int64_t> ReadyAtTick() const override { return at_; }
-
- private:
-  Clock& clock_;
-  std::int64_t at_;
-  bool taken_ = false;
-};
-
-struct CountingView : ScreenView {
-  void Present(const LocalScreen&) override { ++presents; }
-  int presents = 0;
-};
 
 TEST(FieldEditorKeys, WaitsOnTheClockAndShowsTheScreenFirst) {
   testing::FakeClock clock;
   LocalScreen screen;
-  CountingView view;
-  screen.AttachView(&view);
-  LateKeyboard keyboard(clock, 90000);
-  FieldEditor editor(screen, keyboard, clock);
+  int presents = 0;
+  ScreenWatch watch([&](const LocalScreen&) { ++presents; });
+  screen.AttachView(&watch);
+  FakeKeyboard keys(clock);
+  keys.PushKey('k', 90000);
+  FieldEditor editor(screen, keys, clock);
   EXPECT_EQ(editor.ReadKeyCode(), 'k');
   EXPECT_EQ(clock.Tick(), 90000);
-  EXPECT_EQ(view.presents, 1);
+  EXPECT_EQ(presents, 1);
 }
 
 TEST(FieldEditorKeys, WithoutAKeyboardFieldsAreTakenAsShown) {
@@ -393,7 +384,7 @@ TEST(FieldEditorText, StringOfCharAndShowLine) {
   EXPECT_EQ(StringOfChar('x', 0), "");
   EXPECT_EQ(StringOfChar('x', 257), "x");
   LocalScreen screen;
-  KeyScript keys;
+  NoKeyboard keys;
   testing::FakeClock clock;
   FieldEditor editor(screen, keys, clock);
   screen.GotoXY(5, 1);

@@ -4,30 +4,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "tests/questions/key_script.h"
+#include "tests/questions/editor_keys.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fake_keyboard.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
 namespace {
 
-using testing::KeyScript;
+using testing::FakeKeyboard;
+using testing::ScreenWatch;
+using testing::SteppedKeys;
 
 const char kShade = static_cast<char>(kEditFill);
 
 class QuestionEntryTest : public ::testing::Test {
  protected:
-  // One entry typed as the sysop would: question, answer, and (when given) the confirmation.
+  // The question and the answer of one entry, each ended with Enter.
   void Entry(std::string_view question, std::string_view answer) {
-    keys.Type(question).Type("\r").Type(answer).Type("\r");
+    stepped.Type(question).Type("\r").Type(answer).Type("\r");
   }
+  void Type(std::string_view text) { stepped.Type(text); }
   // Two empty fields end the run; the key behind them must be left over.
-  void EndRun() { keys.Type("\r\r").Type("!"); }
+  void EndRun() { stepped.Type("\r\r!"); }
+  // `look` sees the screen whenever the program waits for a key.
+  void Watch(std::function<void(const LocalScreen&)> look) {
+    watch = std::make_unique<ScreenWatch>(std::move(look));
+    screen.AttachView(watch.get());
+  }
   std::string File() const { return dir.Read("new_ques.dat"); }
   std::string Row(int row) const {
     std::string text = screen.RowText(row);
@@ -36,20 +47,22 @@ class QuestionEntryTest : public ::testing::Test {
 
   testing::TempDir dir;
   testing::ScopedCwd cwd{dir.Path()};
-  LocalScreen screen;
-  KeyScript keys;
   testing::FakeClock clock;
+  LocalScreen screen;
+  FakeKeyboard keys{clock};
+  SteppedKeys stepped{keys};
+  std::unique_ptr<ScreenWatch> watch;
   FieldEditor editor{screen, keys, clock};
   QuestionEntry entry{screen, editor};
 };
 
 TEST_F(QuestionEntryTest, ConfirmedEntryBecomesAnUpperCaseLineWithoutInnerCommas) {
   Entry("who wrote hamlet, and when?", "shakespeare");
-  keys.Type("Y\r");
+  Type("Y\r");
   EndRun();
   EXPECT_EQ(entry.Run(), 0);
   EXPECT_EQ(File(), "WHO WROTE HAMLET  AND WHEN?,SHAKESPEARE,Sysop\r\n");
-  EXPECT_EQ(keys.Left(), 1u);
+  EXPECT_EQ(keys.Queued(), 1u);
 }
 
 TEST_F(QuestionEntryTest, EmptyFieldsEndTheRunAndCreateTheFile) {
@@ -57,7 +70,7 @@ TEST_F(QuestionEntryTest, EmptyFieldsEndTheRunAndCreateTheFile) {
   EXPECT_EQ(entry.Run(), 0);
   EXPECT_TRUE(dir.Exists("new_ques.dat"));
   EXPECT_EQ(File(), "");
-  EXPECT_EQ(keys.Left(), 1u);
+  EXPECT_EQ(keys.Queued(), 1u);
   // The screen is left as the last entry drew it.
   EXPECT_NE(Row(1).find("Brimwold Question Entry"), std::string::npos);
 }
@@ -65,11 +78,11 @@ TEST_F(QuestionEntryTest, EmptyFieldsEndTheRunAndCreateTheFile) {
 TEST_F(QuestionEntryTest, EntryScreenLayout) {
   std::vector<std::string> rows;
   std::vector<ScreenCell> cells;
-  keys.beforeRead = [&](std::size_t n) {
-    if (n != 0) return;
+  Watch([&](const LocalScreen&) {
+    if (!rows.empty()) return;
     for (int r : {1, 10, 12, 14, 23}) rows.push_back(Row(r));
     cells = {screen.Cell(29, 1), screen.Cell(24, 23), screen.Cell(2, 10), screen.Cell(14, 10)};
-  };
+  });
   EndRun();
   entry.Run();
   ASSERT_EQ(rows.size(), 5u);
@@ -87,18 +100,18 @@ TEST_F(QuestionEntryTest, EntryScreenLayout) {
 TEST_F(QuestionEntryTest, ConfirmationStartsAtNoAndThenKeepsTheLastAnswer) {
   std::vector<std::string> confirmations;
   std::vector<std::uint8_t> promptAttributes;
-  keys.beforeRead = [&](std::size_t) {
+  Watch([&](const LocalScreen&) {
     if (screen.Row() == 14) {
       confirmations.push_back(Row(14));
       promptAttributes.push_back(screen.Cell(2, 14).attribute);
     }
-  };
+  });
   Entry("first", "one");
-  keys.Type("\r");  // No, as it starts: nothing written
+  Type("\r");  // No, as it starts: nothing written
   Entry("second", "two");
-  keys.Type("y\r");
+  Type("y\r");
   Entry("third", "three");
-  keys.Type("\r");  // Yes now
+  Type("\r");  // Yes now
   EndRun();
   EXPECT_EQ(entry.Run(), 0);
   EXPECT_EQ(File(), "SECOND,TWO,Sysop\r\nTHIRD,THREE,Sysop\r\n");
@@ -107,21 +120,21 @@ TEST_F(QuestionEntryTest, ConfirmationStartsAtNoAndThenKeepsTheLastAnswer) {
       " Is this correct?  Y"};
   EXPECT_EQ(confirmations, want);
   EXPECT_EQ(promptAttributes.front(), 7);  // white at low intensity
-  EXPECT_EQ(keys.Left(), 1u);
+  EXPECT_EQ(keys.Queued(), 1u);
 }
 
 TEST_F(QuestionEntryTest, EscAbandonsOnlyTheEntry) {
   // What the question and answer rows show whenever a new entry asks for its first key.
   std::vector<std::pair<std::string, std::string>> entryStarts;
-  keys.beforeRead = [&](std::size_t) {
+  Watch([&](const LocalScreen&) {
     if (screen.Row() == 10 && screen.Column() == 14) entryStarts.emplace_back(Row(10), Row(12));
-  };
-  keys.Type("dropped\x1b");                        // Esc in the question field
-  keys.Type("kept question\r").Type("answer\x1b");  // Esc in the answer field
+  });
+  Type("dropped\x1b");                // Esc in the question field
+  Type("kept question\ranswer\x1b");  // Esc in the answer field
   EndRun();
   EXPECT_EQ(entry.Run(), 0);
   EXPECT_EQ(File(), "");
-  EXPECT_EQ(keys.Left(), 1u);
+  EXPECT_EQ(keys.Queued(), 1u);
   const std::pair<std::string, std::string> fresh = {" Question  : " + std::string(60, kShade),
                                                      ""};
   const std::vector<std::pair<std::string, std::string>> want(3, fresh);
@@ -133,12 +146,12 @@ TEST_F(QuestionEntryTest, EmptyAnswerDropsTheQuestionWithoutAsking) {
   EndRun();
   EXPECT_EQ(entry.Run(), 0);
   EXPECT_EQ(File(), "");
-  EXPECT_EQ(keys.Left(), 1u);  // no confirmation took one of the keys
+  EXPECT_EQ(keys.Queued(), 1u);  // no confirmation took one of the keys
 }
 
 TEST_F(QuestionEntryTest, EmptyQuestionWithAnAnswerIsOffered) {
   Entry("", "forty, two");
-  keys.Type("Y\r");
+  Type("Y\r");
   EndRun();
   EXPECT_EQ(entry.Run(), 0);
   EXPECT_EQ(File(), ",FORTY  TWO,Sysop\r\n");
@@ -147,7 +160,7 @@ TEST_F(QuestionEntryTest, EmptyQuestionWithAnAnswerIsOffered) {
 TEST_F(QuestionEntryTest, LinesFollowTheOldOnesOverTheEndOfFileMark) {
   dir.Write("NEW_QUES.DAT", "OLD QUESTION,OLD,BOB\r\n\x1a");
   Entry("new", "line");
-  keys.Type("y\r");
+  Type("y\r");
   EndRun();
   EXPECT_EQ(entry.Run(), 0);
   EXPECT_EQ(dir.Read("NEW_QUES.DAT"), "OLD QUESTION,OLD,BOB\r\nNEW,LINE,Sysop\r\n");
@@ -156,9 +169,9 @@ TEST_F(QuestionEntryTest, LinesFollowTheOldOnesOverTheEndOfFileMark) {
 
 TEST_F(QuestionEntryTest, EachLineIsInTheFileAsSoonAsItIsConfirmed) {
   std::vector<std::string> fileAtRead;
-  keys.beforeRead = [&](std::size_t) { fileAtRead.push_back(File()); };
+  Watch([&](const LocalScreen&) { fileAtRead.push_back(File()); });
   Entry("a", "b");
-  keys.Type("y\r");
+  Type("y\r");
   EndRun();
   entry.Run();
   // Reads 0-5 are the first entry's keys; a run broken off while read 6 is awaited keeps it.
@@ -178,12 +191,12 @@ TEST_F(QuestionEntryTest, FileFailuresAreRunTimeErrors) {
   {
     // A full disk: the write of a confirmed line fails.
     ASSERT_EQ(::symlink("/dev/full", (dir / "new_ques.dat").c_str()), 0);
-    KeyScript script;
-    script.Type("q\ra\ry\r\r\r");
+    FakeKeyboard script(clock);
+    script.PushText("q\ra\ry\r\r\r");
     FieldEditor e(screen, script, clock);
     QuestionEntry run(screen, e);
     EXPECT_EQ(run.Run(), kRunErrorWrite);
-    EXPECT_EQ(script.Left(), 2u);  // it stopped at once, before another entry
+    EXPECT_EQ(script.Queued(), 2u);  // it stopped at once, before another entry
   }
 }
 
