@@ -17,6 +17,12 @@ build: $(BUILD)/CMakeCache.txt
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# A LOCAL visit on a fresh copy of the demo board, so playing never changes demo/.
+play: build
+	rm -rf $(BUILD)/play
+	cp -R demo/board $(BUILD)/play
+	cd $(BUILD)/play && $(abspath $(BUILD))/bin/vorndoor VORN.CNF pcboard LOCAL
+
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/bin/door_bench

@@ -1,6 +1,7 @@
 #include "door/file_access.h"
 
 #include "platform/dos_error.h"
+#include "platform/file_rewrite.h"
 #include "platform/text_file.h"
 
 namespace brimwold {
@@ -64,6 +65,16 @@ bool LayerFiles::Seek(DosFile& file, std::int64_t offset) {
 
 bool LayerFiles::SeekEnd(DosFile& file) {
   int err = file.SeekEnd();
+  if (err != 0) Report(err);
+  return err == 0;
+}
+
+bool LayerFiles::Rewrite(std::string_view name, const void* data, std::size_t size) {
+  lastName_ = CutName(name);
+  FileRewrite rewrite;
+  int err = rewrite.Begin(lastName_);
+  if (err == 0) err = rewrite.Write(data, size).error;
+  if (err == 0) err = rewrite.Commit();
   if (err != 0) Report(err);
   return err == 0;
 }

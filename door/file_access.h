@@ -42,6 +42,15 @@ class LayerFiles {
   bool OpenTextWrite(DosFile& file, std::string_view name) { return Create(file, name); }
   bool OpenTextAppend(DosFile& file, std::string_view name);
 
+  // Replaces the whole file with these bytes; a failure part-way leaves the old file as it was.
+  // Each failing step is reported; true when the new file is in place.
+  bool Rewrite(std::string_view name, const void* data, std::size_t size);
+
+  // A line of the layer's own for the local screen, where the error lines go.
+  void ShowLocal(std::string_view line) {
+    if (localLine_) localLine_(line);
+  }
+
   // The name of the file last opened or created (what OpenFailed names).
   const std::string& LastName() const { return lastName_; }
 

@@ -20,6 +20,9 @@ int FileRewrite::Begin(std::string_view dosName) {
   Abandon();
   error_ = 0;
   target_ = ResolveDosPath(dosName);
+  // A folder of that name would only be found out when the finished file is put in place.
+  struct stat existing;
+  if (stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return kDosAccessDenied;
   std::size_t slash = target_.find_last_of('/');
   std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);

@@ -226,7 +226,9 @@ void LocalScreen::EraseDisplay(int mode) {
       Fill(0, cursor + 1);
       break;
     case 2:
-      Clear();  // the PC console driver also homed the cursor
+      // The PC console driver also homed the cursor. The escape itself reached the view.
+      Fill(0, kColumns * kRows);
+      GotoXY(1, 1);
       break;
     default:
       break;
@@ -265,6 +267,7 @@ void LocalScreen::GotoXY(int column, int row) {
 void LocalScreen::Clear() {
   Fill(0, kColumns * kRows);
   GotoXY(1, 1);
+  if (view_) view_->Cleared();
 }
 
 void LocalScreen::ClearToEol() { Fill(Index(column_, row_), Index(1, row_) + kColumns); }

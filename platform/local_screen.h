@@ -29,6 +29,8 @@ class ScreenView {
   virtual void Present(const LocalScreen& screen) = 0;
   virtual void Transcript(std::string_view /*text*/) {}
   virtual void Bell() {}
+  // The local-screen device cleared the whole screen (a teletype clears its terminal).
+  virtual void Cleared() {}
 };
 
 class LocalScreen {

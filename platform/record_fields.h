@@ -93,6 +93,13 @@ struct Int32Le {
   }
 };
 
+// An 8-byte real in Microsoft Binary Format, carried as stored: exponent in the last byte (biased
+// by 128, 0 meaning zero), sign in the top bit of the seventh, mantissa below it with its leading
+// 1 left out.
+struct MbfReal8 {
+  std::uint8_t bytes[8];
+};
+
 // A record is any standard-layout aggregate of the types above and plain bytes.
 template <class Record>
 concept FixedRecord = std::is_trivially_copyable_v<Record> && std::is_standard_layout_v<Record> &&

@@ -25,10 +25,26 @@ class SerialLine {
   // Ready when bytes (or a hang-up) arrived / when there is room to send.
   virtual Waitable& ReadWaiter() = 0;
   virtual Waitable& WriteWaiter() = 0;
+  // Gives the line back in the modes it was found in (the driver's close). It stays usable, as
+  // the port stays usable through the BIOS after the interrupt driver is gone; destroying the
+  // line restores it too.
+  virtual void Restore() {}
 };
 
 // Opens the line named by the value of TSLCOM1 / TSLCOM2 (a device path, "stdio" or "fd:N").
 // On failure returns nullptr and sets `error` to a text naming the reason.
+//
+// A device path is opened here (O_NOCTTY, non-blocking) and closed when the line is destroyed.
+// "stdio" (descriptor 0 in, 1 out) and "fd:N" (which must be open for reading and writing)
+// belong to the BBS: they are made non-blocking and, when terminals, put in raw mode, and both
+// are put back when the line is destroyed, but the descriptors stay open. Raw mode leaves the
+// control modes (speed, data format) as they were.
+// Carrier is DCD where TIOCMGET works; otherwise it lasts until hang-up, end of file, a reset
+// connection or a vanished reader. Once the caller is gone, Write takes and discards everything
+// (a UART sends into a dead modem just the same) and the waiters have nothing to poll.
+// DTR low without modem control shuts a socket down, closes a device opened here, and otherwise
+// stops using the BBS's descriptor. Writes never raise SIGPIPE: sockets use MSG_NOSIGNAL, other
+// descriptors hold the signal back for the one write.
 std::unique_ptr<SerialLine> OpenSerialLine(const std::string& name, std::string& error);
 
 // The line name for port 0 or 1: the environment variable, else /dev/ttyS0 or /dev/ttyS1.

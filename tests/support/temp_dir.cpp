@@ -29,6 +29,7 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(std::string_view name, std::string_view bytes) const {
+  std::filesystem::create_directories(std::filesystem::path(*this / name).parent_path());
   WriteWholeFile(*this / name, bytes);
 }
 

@@ -1,0 +1,18 @@
+// VORNCFG: writes the configuration file question by question, after backing up the old one
+// to "VORNCNF.bak" and offering each of its values.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+
+#include "door/door_layer.h"
+#include "platform/run_time_error.h"
+
+namespace brimwold {
+
+// The whole dialogue. Text goes to the layer's local screen in the colours of its table; the
+// answers are lines of `in` (a line that is not there counts as Enter). nullopt for an orderly
+// end; otherwise what stopped the program.
+std::optional<RunTimeError> RunConfigProgram(DoorLayer& layer, std::istream& in);
+
+}  // namespace brimwold

@@ -1,0 +1,32 @@
+// VORNCFG: writes the door's configuration file, question by question, on the sysop's terminal
+// in its normal line mode.
+#include <iostream>
+#include <optional>
+#include <utility>
+
+#include "config/config_program.h"
+#include "door/door_layer.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/local_screen.h"
+#include "platform/run_time_error.h"
+#include "platform/teletype_view.h"
+
+int main() {
+  brimwold::InstallRunTimeErrorReport();
+  brimwold::SystemClock clock;
+  brimwold::LocalScreen screen;
+  brimwold::TeletypeView teletype;
+  screen.AttachView(&teletype);
+  brimwold::NoKeyboard keyboard;  // answers come as whole lines from standard input
+  brimwold::DoorDevices devices;
+  devices.clock = &clock;
+  devices.screen = &screen;
+  devices.keyboard = &keyboard;
+  brimwold::DoorLayer layer(std::move(devices));
+  std::optional<brimwold::RunTimeError> fault = brimwold::RunConfigProgram(layer, std::cin);
+  screen.AttachView(nullptr);
+  if (!fault) return 0;
+  std::cerr << brimwold::FormatRunTimeError(*fault) << '\n';
+  return fault->number;
+}

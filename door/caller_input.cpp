@@ -1,0 +1,295 @@
+// Caller input and the visit guards: keys from the type-ahead, the sysop's input file, the
+// local keyboard and the line; typed lines with their echo; the carrier, time-limit and
+// keyboard-inactivity guards that run while the door waits.
+#include "door/door_layer.h"
+#include "door/text_utils.h"
+
+namespace brimwold {
+
+namespace {
+
+constexpr char kBs = 8;
+constexpr char kCan = 24;
+constexpr int kWaitClockLimit = 9999;
+
+const char kEraseChar[] = {kBs, ' ', kBs};
+const char kLineFull[] = {'\a', kCan, kBs, ' ', kBs};
+const char kControlTyped[] = {kCan, kCan, kCan, kBs, kBs, kBs, ' ', ' ', ' ', kBs, kBs, kBs};
+
+template <std::size_t N>
+std::string_view Bytes(const char (&bytes)[N]) {
+  return std::string_view(bytes, N);
+}
+
+// Codes dropped from typed text unless PCBOARD.DAT says to take every character.
+bool FilteredCode(int c) {
+  return (c >= 0 && c <= 7) || (c >= 10 && c <= 12) || (c >= 14 && c <= 26) || c == 30 ||
+         (c >= 128 && c <= 168) || (c >= 224 && c <= 246) || (c >= 251 && c <= 254);
+}
+
+}  // namespace
+
+std::vector<Waitable*> DoorLayer::KeySources() {
+  std::vector<Waitable*> sources;
+  if (Waitable* keys = keyboard_.KeyWaiter()) sources.push_back(keys);
+  if (!LocalCaller && serial_) serial_->AddWaiters(sources);
+  return sources;
+}
+
+int DoorLayer::GetKey() {
+  if (!TypeAhead.empty()) {
+    int key = static_cast<unsigned char>(TypeAhead.front());
+    TypeAhead.erase(0, 1);
+    return key;
+  }
+  if (inputFile_.IsOpen()) {
+    char ch;
+    DosFile::Transfer got = inputFile_.Read(&ch, 1);
+    if (got.count == 1) {
+      LastKeyRemote = false;
+      return static_cast<unsigned char>(ch);
+    }
+    inputFile_.Close();
+  }
+  char activityAtEntry = ActivityCode;
+  int key = WaitForKey();
+  if (ActivityCode != activityAtEntry) SetActivityQuiet(activityAtEntry);
+  return key;
+}
+
+int DoorLayer::WaitForKey() {
+  if (serial_) {
+    serial_->Drain();
+    serial_->SetPauseChar(kNoPauseChar);
+  }
+  int start = clock_.Now().SecondOfDay();
+  int lastElapsed = -1;
+  for (;;) {
+    TimeLimitCheck();
+    if (VisitOver) return kCarrierLost;
+    if (!TypeAhead.empty()) {
+      // Filled while waiting: an output abort's Enter, a macro, a key typed during a redraw.
+      int key = static_cast<unsigned char>(TypeAhead.front());
+      TypeAhead.erase(0, 1);
+      return key;
+    }
+    if (keyboard_.KeyWaiting()) {
+      LastKeyRemote = false;
+      int key = keyboard_.ReadKey();
+      if (key == 0) {
+        SysopKey(keyboard_.ReadKey());
+        return kNoKey;
+      }
+      return key == kCarrierLost ? kNoKey : key;
+    }
+    if (!LocalCaller && serial_) {
+      LastKeyRemote = true;
+      if (!SerialAlive()) {
+        CarrierCheck();
+        if (!SerialAlive() || VisitOver) return kCarrierLost;
+      }
+      if (serial_->SerialReady()) {
+        int byte = serial_->SerialRead();
+        if (byte != kCarrierLost) {
+          if (DriverEchoes()) serial_->EraseInputEcho(static_cast<std::uint8_t>(byte));
+          return byte;
+        }
+      }
+    }
+    LocalTime now = clock_.Now();
+    int elapsed = now.SecondOfDay() - start;
+    if (elapsed < 0 || elapsed > kWaitClockLimit) {
+      start = now.SecondOfDay();
+      elapsed = 0;
+    }
+    if (elapsed == lastElapsed) {
+      // Nothing to do until a key arrives or the next second begins.
+      std::vector<Waitable*> sources = KeySources();
+      screen_.Present();
+      clock_.Wait(1000 - now.millisecond, sources);
+      continue;
+    }
+    lastElapsed = elapsed;
+    if (KeyboardTimeout > 0 && elapsed / 60 >= KeyboardTimeout) {
+      KeyboardExpired();
+      return kCarrierLost;
+    }
+    int mark = elapsed % 60;
+    if (mark == 2 || mark == 30 || mark == 55 || mark == 58) {
+      StatusLine(0);
+      if (elapsed >= 55) {
+        if (ChatActive) {
+          start = now.SecondOfDay();
+          lastElapsed = 0;
+        } else {
+          SetActivity('0');
+          Bell();
+        }
+      }
+    }
+  }
+}
+
+void DoorLayer::InputLine(std::string& text, std::size_t max) {
+  ColourReset();
+  if (LineCount > 1000) TypeAhead.clear();
+  LineCount = 1;
+  DisplayText(text);
+  int key;
+  do {
+    key = GetKey();
+    switch (key) {
+      case 8:
+      case 127:
+        if (!text.empty()) {
+          text.pop_back();
+          DisplayText(Bytes(kEraseChar));
+        }
+        break;
+      case 9:
+        do {
+          AddTypedChar(text, max, ' ');
+        } while (text.size() % 8 != 0 && text.size() < max);
+        break;
+      case 10:
+      case 13:
+      case kNoKey:
+        break;
+      case 11:
+        AbortOutput();
+        break;
+      case 27:
+        for (std::size_t i = text.size(); i > 0; --i) DisplayText(Bytes(kEraseChar));
+        text.clear();
+        break;
+      case kCarrierLost:
+        CarrierCheck();
+        text = std::string(1, static_cast<char>(kCarrierLost));
+        return;
+      default:
+        if (key < 32) {
+          DisplayText(Bytes(kControlTyped));
+        } else {
+          AddTypedChar(text, max, key);
+        }
+    }
+  } while (key != '\r' && !VisitOver);
+  MinutesLeftWarning();
+}
+
+void DoorLayer::AddTypedChar(std::string& text, std::size_t max, int key) {
+  if (!Dat.NoInputFilter && FilteredCode(key)) return;
+  if (text.size() >= max) {
+    DisplayText(Bytes(kLineFull));
+    return;
+  }
+  if (screen_.Column() >= 80) NewLine();
+  text.push_back(static_cast<char>(key));
+  DisplayChar(static_cast<char>(key));
+}
+
+void DoorLayer::MinutesLeftWarning() {
+  int m = TimeLeft();
+  if (m == LastWarned || RunMode != '-') return;
+  LastWarned = m;
+  if (m >= 5) return;
+  NewLine();
+  ColourText(1, "Warning: Automatic disconnect in (");
+  ColourText(2, IntToText(m));
+  ColourText(1, ") minute");
+  DisplayLine(m == 1 ? "!" : "s!");
+  Bell();
+}
+
+void DoorLayer::Prompt(std::string_view prompt, std::string_view hint) {
+  ColourText(3, prompt);
+  DisplayText(" ");
+  ColourText(2, hint);
+}
+
+void DoorLayer::ReadAnswer(int width) {
+  InputText.clear();
+  InputLine(InputText, 255);
+  UpperCase(InputText);
+  if (width <= 0) {
+    NewLine();
+  } else {
+    EraseLine(width + static_cast<int>(InputText.size()));
+  }
+  if (InputText.size() >= 3) {
+    std::string_view tail = std::string_view(InputText).substr(InputText.size() - 3);
+    if (tail == " NS" || tail == ";NS") {
+      InputText.resize(InputText.size() - 3);
+      LineCount = kNonStop;
+    }
+  }
+}
+
+void DoorLayer::PromptLine(std::string_view prompt, std::string_view hint) {
+  bool printerEcho = PrinterEcho;
+  bool captureWasOpen = debugCapture_.IsOpen();
+  PrinterEcho = false;
+  if (captureWasOpen) debugCapturePaused_ = true;
+  Prompt(prompt, hint);
+  ReadAnswer(static_cast<int>(prompt.size() + hint.size()) + 12);
+  LineCount = 1;
+  PrinterEcho = printerEcho;
+  debugCapturePaused_ = false;
+}
+
+void DoorLayer::PromptInput(std::string_view prompt, std::string_view hint) {
+  do {
+    Prompt(prompt, hint);
+    ReadAnswer(0);
+  } while (LineCount >= kLinesStopped && !VisitOver);
+}
+
+void DoorLayer::PressEnter() {
+  NewLine();
+  PromptLine("Press (Enter) to continue:", "");
+  InputText.clear();
+}
+
+void DoorLayer::CarrierCheck() {
+  if (inCarrierCheck_ || LocalCaller || VisitOver || signedOff_) return;
+  inCarrierCheck_ = true;
+  if (!SerialAlive()) {
+    // A drop shorter than two seconds is line noise, not a hang-up.
+    if (!HangupSignalled()) Delay(2000);
+    if (!SerialAlive()) {
+      if (RunMode == '-' || RunMode == 'N') {
+        NewLine();
+        ShowAndLog("Carrier Lost ...", true);
+      }
+      VisitOver = true;
+    }
+  }
+  inCarrierCheck_ = false;
+}
+
+void DoorLayer::TimeLimitCheck() {
+  if (inTimeLimitCheck_) return;
+  inTimeLimitCheck_ = true;
+  if ((RunMode == '-' || RunMode == 'N') && !ChatActive && !VisitOver && TimeLeft() <= 0) {
+    VisitOver = true;
+    NewLine();
+    ShowAndLog("Time Limit Exceeded!", true);
+  }
+  inTimeLimitCheck_ = false;
+}
+
+void DoorLayer::KeyboardExpired() {
+  NewLine();
+  ShowAndLog("Keyboard Time Expired!", true);
+  VisitOver = true;
+}
+
+bool DoorLayer::SerialAlive() {
+  return serial_ && serial_->CarrierPresent() && !HangupSignalled();
+}
+
+bool DoorLayer::HangupSignalled() const {
+  return devices_.hangupSignal != nullptr && *devices_.hangupSignal != 0;
+}
+
+}  // namespace brimwold

@@ -1,0 +1,461 @@
+// The door's contact with the BBS at both ends of a visit: the command line, the exchange files
+// read at the start and written back at the end, the cut-short end (sign-off, booking the time,
+// the scheduled event, hanging up), the time accounting, the logs and the fatal-error path.
+#include <cstdio>
+#include <cstring>
+
+#include "door/door_layer.h"
+#include "door/text_utils.h"
+#include "platform/dos_dir.h"
+#include "platform/text_file.h"
+
+namespace brimwold {
+
+namespace {
+
+constexpr std::size_t kParameterMax = 50;
+constexpr std::size_t kCallerLogWidth = 62;
+constexpr int kFatalWaitSteps = 150;
+constexpr std::size_t kEventCopyBlock = 61440;
+
+std::string Cut(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, std::min(n, text.size())));
+}
+
+std::string Hex4(std::uint32_t value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%04X", static_cast<unsigned>(value & 0xFFFF));
+  return buffer;
+}
+
+}  // namespace
+
+DoorLayer::DoorLayer(DoorDevices devices)
+    : clock_(*devices.clock),
+      screen_(*devices.screen),
+      keyboard_(*devices.keyboard),
+      devices_(std::move(devices)),
+      files_([this](std::string_view line) { LocalLine(line); }) {
+  ColourTable = {"0", "1;31", "1;32", "1;33", "1;34", "1;35", "1;36", "1;37", "0"};
+}
+
+void DoorLayer::OpenSerial() {
+  std::string error;
+  int port = Port < 0 ? 0 : Port;
+  line_ = devices_.openLine ? devices_.openLine(port, error) : nullptr;
+  if (!line_) ErrorStop("Can't open: " + error);
+  serial_ = std::make_unique<SerialDriver>(*line_, clock_, DriverFromConfigLine(driverLine_));
+  serial_->SetAbortHandler([this] { AbortOutput(); });
+  serial_->SetStallHandler([this] {
+    // While output waits for the line the sysop's keys are served; a dead line ends the wait.
+    LocalKeyDuringOutput();
+    return VisitOver || HangupSignalled() ? StallResult::GiveUp : StallResult::KeepWaiting;
+  });
+  serial_->SetEchoSink([this](std::string_view text) { screen_.Write(text); });
+  if (Waitable* keys = keyboard_.KeyWaiter()) serial_->AddWaitSource(keys);
+  serial_->SetSevenBit(Pcb.Graphics == '7');
+  serial_->SetNoCtsWait(Dat.NoCtsWait);
+  serial_->SerialOpen();
+}
+
+DoorLayer::~DoorLayer() = default;
+
+std::string DoorLayer::SystemFile(std::string_view name) const {
+  return SystemFileName(SystemDir, name);
+}
+
+void DoorLayer::LocalLine(std::string_view text) {
+  screen_.Write(text);
+  screen_.Write("\r\n");
+}
+
+void DoorLayer::Initialise(const std::vector<std::string>& parameters) {
+  screen_.SetAttribute(7);
+  parameters_ = parameters;
+  CallerName.clear();
+  CallerFirstName.clear();
+  ConnectSpeed.clear();
+  Pcb = InitialPcboardSys();
+  User = UserRecord{};
+  Dat = PcboardDat{};
+  LineCount = 0;
+  ActivityCode = '0';
+  callerLogPath_.clear();
+  ConfigFileName = parameters.size() > 0 ? Cut(parameters[0], kParameterMax) : "";
+  SystemDir = parameters.size() > 1 ? Cut(parameters[1], kParameterMax) : "";
+  // A drive root such as "C:\" loses its backslash (the join rule puts one back); a folder
+  // name of three letters stays whole.
+  if (SystemDir.size() == 3 && SystemDir[1] == ':' && (SystemDir[2] == '\\' || SystemDir[2] == '/'))
+    SystemDir.pop_back();
+  RunMode = parameters.size() > 2 && !parameters[2].empty() ? parameters[2][0] : '-';
+  NoPaging = parameters.size() > 2 && parameters[2].size() == 2 && parameters[2][1] == 'G';
+  LocalMode = !parameters.empty() && parameters.back() == "LOCAL";
+  doorBatPath_ = SystemFile("$DOOR.BAT");
+  pcboardSysPath_ = SystemFile("PCBOARD.SYS");
+  comspec_ = devices_.environment ? devices_.environment("COMSPEC") : "";
+  TypeAhead.clear();
+}
+
+bool DoorLayer::LoadColours(std::string_view name) {
+  DosFile file;
+  if (!files_.OpenTextRead(file, name)) return false;
+  TextReader reader(file);
+  reader.ReadLine();  // the first line is a title
+  for (int slot = 1; slot <= 8; ++slot) ColourTable[slot] = Cut(reader.ReadLine(), 8);
+  return true;
+}
+
+bool DoorLayer::DoorStart() {
+  DoorName = "Tessel";
+  if (parameters_.size() < 2) {
+    LocalLine("");
+    LocalLine("Usage:   PROGRAM CONFIG_FILE SYSTEM_DIR [LOCAL]");
+    LocalLine("Example: tessel tessel.cnf c:\\pcb2 LOCAL");
+    ErrorStop(" Invalid command parameters");
+  }
+  LocalMode = parameters_.back() == "LOCAL";
+  if (LocalMode) {
+    SetUpLocalMode();
+  } else {
+    ReadExchangeFiles();
+  }
+  screen_.SetAttribute(15);
+  if (!LocalCaller) OpenSerial();
+  CarrierCheck();
+  StatusSetup();
+  startDir_ = CurrentDirectory();
+  std::string debug = devices_.environment ? devices_.environment("TSLDEBUG") : "";
+  UpperCase(debug);
+  if (debug == "ON") OpenDebugCapture();
+  InputText.clear();
+  started_ = true;
+  lastEventTick_ = clock_.Tick();
+  return EventCheck(true);
+}
+
+void DoorLayer::ReadExchangeFiles() {
+  PcboardSysImage image;
+  CheckExchange(ReadPcboardSys(files_, pcboardSysPath_, image));
+  Pcb = image.Record;
+  pcbTail_ = image.Tail;
+  ReadDat();
+  driverLine_ = "NONE";
+  if (ConfigFileName != "NONE") {
+    DosFile config;
+    if (!files_.OpenTextRead(config, ConfigFileName)) OpenFailed();
+    TextReader reader(config);
+    driverLine_ = reader.ReadLine();
+  }
+  ReadUser(Pcb.UserRecordNo.Get());
+  CallerName = Cut(Pcb.UserName.Trimmed(), 30);
+  CallerFirstName = Cut(Pcb.PcbFirstName.Trimmed(), 20);
+  ConnectSpeed = Cut(Pcb.Connect.Trimmed(), 8);
+  LocalCaller = Pcb.Connect.chars[0] == 'L';
+  GraphicsMode = Pcb.Graphics == 'Y';
+  if (LocalCaller) Port = -1;
+}
+
+void DoorLayer::SetUpLocalMode() {
+  RunMode = 'K';
+  startDir_ = CurrentDirectory();
+  ConnectSpeed = "Local";
+  CallerName = "SYSOP";
+  CallerFirstName = "SYSOP";
+  SetLocalLogon(Pcb, clock_.Now());
+  GraphicsMode = false;
+  ReadDat();
+  ReadUser(1);
+  Pcb.Conference = User.LastConference;
+  if (Dat.LocalGraphics) {
+    GraphicsMode = true;
+    Pcb.Graphics = 'Y';
+  }
+  LocalCaller = true;
+  Port = -1;
+}
+
+void DoorLayer::ReadDat() {
+  CheckExchange(ReadPcboardDat(files_, SystemFile("PCBOARD.DAT"), Dat));
+  Port = SerialPortNumber(Dat) - 1;
+  KeyboardTimeout = Dat.KeyboardTimeout;
+  ColourTable[0] = Dat.ColourSlot0;
+  // A line past the end of a short PCBOARD.DAT reads as Ctrl-Z: no caller log then.
+  callerLogPath_ = Dat.CallerLogPath == "\x1A" ? "" : Dat.CallerLogPath;
+  if (!callerLogPath_.empty() && Dat.MultiNode) callerLogPath_ += Dat.NodeText;
+}
+
+void DoorLayer::ReadUser(int recordNo) {
+  CheckExchange(ReadUserRecord(files_, Dat.UsersPath, recordNo, User));
+}
+
+void DoorLayer::CheckExchange(const ExchangeStatus& status) {
+  switch (status.Fault) {
+    case ExchangeFault::None: return;
+    case ExchangeFault::InvalidPcboardSys: ExitInvalidPcboardSys();
+    case ExchangeFault::OpenFailed:
+    case ExchangeFault::ErrorStop: ErrorStop(status.Message);
+  }
+}
+
+void DoorLayer::ExitInvalidPcboardSys() {
+  LocalLine(kInvalidPcboardSysText);
+  if (RunMode == '-' || RunMode == 'N' || RunMode == 'R') files_.Delete(doorBatPath_);
+  Delay(2000);
+  Exit(0);
+}
+
+void DoorLayer::OpenDebugCapture() {
+  std::string name = "DEBUG";
+  if (Dat.MultiNode) name += Dat.NodeText;
+  name += ".OUT";
+  if (!files_.OpenTextAppend(debugCapture_, name)) return;
+  LocalTime now = clock_.Now();
+  std::string first = DateText(now) + " " + TimeText(now) + " (" + ConnectSpeed + ") " +
+                      CallerName + "\r\n";
+  debugCapture_.Write(first);
+}
+
+void DoorLayer::CloseDebugCapture() { debugCapture_.Close(); }
+
+void DoorLayer::DoorEnd() {
+  if (!LocalMode && VisitOver) {
+    SignOff();
+    DropCarrier();
+    if (eventRan_ || Dat.GoOffHookAtEnd) GoOffHook();
+  }
+  if (Pcb.Conference >= 40) {
+    Pcb.Conference = 0;
+    User.LastConference = 0;
+  }
+  WriteUserRecord(files_, Dat.UsersPath, Pcb.UserRecordNo.Get(), User);
+  if (LocalMode) {
+    StatusClear();
+  } else {
+    WritePcboardSys(files_, pcboardSysPath_, PcboardSysImage{Pcb, pcbTail_}, VisitOver);
+  }
+  Exit(0);
+}
+
+void DoorLayer::SignOff() {
+  LocalTime now = clock_.Now();
+  std::string today = DateStamp(now);
+  if (User.DateLastOn.Get() != today) {
+    User.DateLastOn.Set(today);
+    User.MinutesToday.Set(0);
+  }
+  User.TimeLastOn.Set(Pcb.LogonTime.Get());
+  int nowMinute = now.MinuteOfDay();
+  int logon = Pcb.LogonMinute.Get();
+  int used = nowMinute - logon;
+  if (nowMinute < logon) {
+    logon = 0;
+    used += 1440;
+  }
+  int todayMinutes = nowMinute - logon;
+  User.MinutesToday.Set(User.MinutesToday.Get() + todayMinutes - Pcb.CreditMinutes.Get());
+  NewLine();
+  ShowAndLog("Minutes Used: " + IntToText(used), true);
+  NewLine();
+  DisplayText(Colour(2) + "Thanks for calling, " + CallerFirstName);
+  DisplayLine("!");
+  ColourReset();
+  std::string line = DateText(now) + " (" + TimeText(now) + ") ";
+  if (Dat.MultiNode) line += "(" + Dat.NodeText + ")";
+  line += " " + CallerName + (RunMode == 'G' ? " Off Automatically" : " Off Abnormally");
+  LogLine(line);
+  LogLine(std::string(kCallerLogWidth, '*'));
+  if (EventCheck(false)) {
+    ShowAndLog("Scheduled Event ran at " + TimeText(clock_.Now()), false);
+    LogLine(std::string(kCallerLogWidth, '*'));
+    HandOverEvent();
+    eventRan_ = true;
+  }
+  if (Dat.SysopNextAtEnd && Pcb.SysopNext == ' ') Pcb.SysopNext = 'X';
+  signedOff_ = true;
+}
+
+void DoorLayer::HandOverEvent() {
+  std::string source = SystemFile("EVENT.SYS");
+  std::string target = SystemFile("EVENT.BAT");
+  bool moved = DosFile::Rename(source, target) == 0;
+  if (!moved && CopyEventFile(source, target)) {
+    // Only a complete copy replaces the event file; a failed one leaves it for the BBS.
+    files_.Delete(source);
+    moved = true;
+  }
+  if (!moved) return;
+  DosFile bat;
+  if (!files_.Open(bat, target, OpenMode::ReadWrite)) return;
+  char first;
+  if (files_.Read(bat, &first, 1) == 1 && files_.Seek(bat, 0)) files_.Write(bat, &first, 1);
+}
+
+bool DoorLayer::CopyEventFile(const std::string& source, const std::string& target) {
+  DosFile in;
+  if (!files_.Open(in, source, OpenMode::Read)) return false;
+  DosFile out;
+  if (!files_.Create(out, target)) return false;
+  std::vector<char> block(kEventCopyBlock);
+  for (;;) {
+    long got = files_.Read(in, block.data(), block.size());
+    if (got < 0) got = 0;
+    long put = files_.Write(out, block.data(), static_cast<std::size_t>(got));
+    if (put < got) {
+      out.Close();
+      files_.Delete(target);
+      ShowAndLog("Sorry, no disk space for " + target, true);
+      return false;
+    }
+    if (static_cast<std::size_t>(got) < block.size()) return true;
+  }
+}
+
+void DoorLayer::DropCarrier() {
+  if (!serial_) return;
+  serial_->Drain();
+  if (Pcb.PortSpeed.Get() != Pcb.Connect.Get()) Delay(5000);
+  serial_->DtrLow();
+}
+
+void DoorLayer::GoOffHook() {
+  if (LocalCaller || !serial_) return;
+  NewLine();
+  screen_.Write("Going Off-Hook ...");
+  NewLine();
+  serial_->SetNoCtsWait(true);
+  serial_->DtrLow();
+  Delay(800);
+  serial_->DtrHigh();
+  Delay(200);
+  serial_->SerialSend("\r");
+  serial_->Drain();
+  Delay(100);
+  serial_->SerialSend(Dat.OffHookCommand + "\r");
+  serial_->Drain();
+  Delay(500);
+  serial_->DtrLow();
+}
+
+void DoorLayer::LogLine(std::string_view text) {
+  if (Pcb.Printer.On()) PrintText("    " + std::string(text) + "\r\n");
+  if (callerLogPath_.empty()) return;
+  DosFile log;
+  if (!files_.OpenTextAppend(log, callerLogPath_)) return;
+  std::string line = Cut(text, kCallerLogWidth);
+  line.resize(kCallerLogWidth, ' ');
+  line += "\r\n";
+  files_.Write(log, line);
+}
+
+void DoorLayer::ShowAndLog(std::string_view text, bool show) {
+  if (show) {
+    DisplayText(Colour(7) + std::string(text));
+    NewLine();
+  }
+  LogLine("      " + std::string(text));
+}
+
+int DoorLayer::NowMinute() { return clock_.Now().MinuteOfDay(); }
+
+int DoorLayer::MinutesOn() {
+  int on = NowMinute() - Pcb.LogonMinute.Get();
+  if (on < 0) on += 1440;
+  return static_cast<std::int16_t>(on);
+}
+
+int DoorLayer::TimeLeft() {
+  std::int64_t tick = clock_.Tick();
+  if (started_ && tick - lastEventTick_ > 60000) {
+    lastEventTick_ = tick;
+    EventCheck(true);
+  }
+  auto left = static_cast<std::int16_t>(Pcb.MinutesAllowed.Get() + Pcb.AddMinutesB.Get() +
+                                        Pcb.CreditMinutes.Get() + Pcb.AddMinutesA.Get() -
+                                        MinutesOn());
+  Pcb.MinutesLeft.Set(left);
+  return left;
+}
+
+int DoorLayer::MinutesToEvent() {
+  if (!Dat.EventActive) return 9999;
+  const std::string& at = Dat.EventTime;
+  auto digits = [&](std::size_t from) {
+    return from < at.size() ? TextToInt(at.substr(from, 2)) : 0;
+  };
+  int eventMinute = digits(0) * 60 + digits(3);
+  int logon = Pcb.LogonMinute.Get();
+  if (eventMinute < logon) eventMinute += 1440;
+  int now = NowMinute();
+  if (now < logon) now += 1440;
+  return static_cast<std::int16_t>(eventMinute - (now + Dat.MinutesBeforeEvent));
+}
+
+bool DoorLayer::EventCheck(bool atStart) {
+  if (!Dat.EventActive) return false;
+  if (!Dat.EventKeepsTimeLimit) {
+    int toEvent = MinutesToEvent();
+    int left = TimeLeft();
+    if (toEvent < left) {
+      if (!eventMessageShown_) {
+        eventMessageShown_ = true;
+        NewLine();
+        DisplayLine("Time limit reduced because an event is scheduled in " + IntToText(toEvent) +
+                    " minutes.");
+      }
+      Pcb.MinutesAllowed.Set(Pcb.MinutesAllowed.Get() + toEvent - left);
+    }
+  }
+  if (atStart) return TimeLeft() >= MinutesToEvent();
+  return MinutesToEvent() + Dat.MinutesBeforeEvent < 1;
+}
+
+void DoorLayer::ErrorStop(std::string_view text) {
+  screen_.Write("\a\a\r\n");
+  FatalError("Error: " + std::string(text));
+}
+
+void DoorLayer::OpenFailed() { ErrorStop("Can't open: " + files_.LastName()); }
+
+void DoorLayer::RunTimeErrorStop(int number, std::uint32_t address) {
+  FatalError("Runtime error: " + std::to_string(number) + " PC=" + Hex4(address >> 16) + ":" +
+             Hex4(address));
+}
+
+void DoorLayer::FatalError(std::string_view text) {
+  if (ending_) Exit(99);  // a failure on the fatal path itself
+  ending_ = true;
+  NewLine();
+  if (serial_) serial_->SerialClose();
+  LocalTime now = clock_.Now();
+  std::string header = DateText(now) + " " + TimeText(now) + " " + DoorName + " " + kVersionText;
+  DosFile record;
+  if (files_.OpenTextAppend(record, "$door.err")) {
+    files_.Write(record, header + "\r\n " + std::string(text) + "\r\n");
+    record.Close();
+  }
+  LocalLine(header);
+  ShowAndLog(text, true);
+  LocalLine("");
+  if (!LocalCaller) DisplayLine("Fatal Error!  Returning to system...");
+  CloseDebugCapture();
+  screen_.Write("(15 second delay) Press (Enter): \a\a");
+  if (Waitable* keys = keyboard_.KeyWaiter()) {
+    Waitable* sources[] = {keys};
+    for (int step = 0; step < kFatalWaitSteps && !keyboard_.KeyWaiting(); ++step) {
+      screen_.Present();
+      clock_.Wait(100, sources);
+    }
+  }
+  screen_.Write("\r\n");
+  Exit(99);
+}
+
+void DoorLayer::Exit(int code) {
+  if (serial_) serial_->SerialClose();
+  CloseDebugCapture();
+  inputFile_.Close();
+  screen_.Present();
+  throw DoorExit{code};
+}
+
+}  // namespace brimwold

@@ -1,0 +1,104 @@
+#include "fix/player_fix.h"
+
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/file_rewrite.h"
+
+namespace brimwold {
+namespace {
+
+constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
+constexpr std::size_t kMaxAnswer = 255;
+
+RunTimeError Fault(int number) { return RunTimeError{number, 0}; }
+
+// Reads one whole record; a short read, the end of the file included, is run-time error 100.
+std::optional<RunTimeError> ReadRecord(DosFile& file, PlayerRecord& record) {
+  DosFile::Transfer t = file.Read(&record, sizeof record);
+  if (t.error != 0 || t.count != sizeof record) return Fault(kRunErrorReadPastEnd);
+  return std::nullopt;
+}
+
+bool AtEnd(const DosFile& file) { return file.Position() >= file.Size(); }
+
+// Record by record, as long as the source has more, after an unconditional first read: an
+// empty source stops on that read.
+template <class Sink>
+std::optional<RunTimeError> CopyRecords(DosFile& source, Sink& sink, bool clear) {
+  do {
+    PlayerRecord record;
+    if (auto fault = ReadRecord(source, record)) return fault;
+    if (clear) ClearStanding(record);
+    DosFile::Transfer t = sink.Write(&record, sizeof record);
+    if (t.error != 0 || t.count != sizeof record) return Fault(kRunErrorWrite);
+  } while (!AtEnd(source));
+  return std::nullopt;
+}
+
+// The backup would be made over the player file itself when the sysop names the backup.
+bool IsTheBackup(const DosFile& playerFile) {
+  std::error_code ec;
+  return std::filesystem::equivalent(playerFile.Path(), ResolveDosPath(kFixBackupFile), ec);
+}
+
+std::optional<RunTimeError> MakeBackup(DosFile& playerFile) {
+  DosFile backup;
+  if (int err = backup.Create(kFixBackupFile); err != 0) return Fault(err);
+  return CopyRecords(playerFile, backup, false);
+}
+
+std::optional<RunTimeError> RewriteCleared(std::string_view name) {
+  DosFile backup;
+  if (int err = backup.Open(kFixBackupFile, OpenMode::ReadWrite); err != 0) return Fault(err);
+  // The new file takes the old one's place only once it is complete.
+  FileRewrite rewrite;
+  if (int err = rewrite.Begin(name); err != 0) return Fault(err);
+  if (auto fault = CopyRecords(backup, rewrite, true)) return fault;
+  if (int err = rewrite.Commit(); err != 0) return Fault(err);
+  return std::nullopt;
+}
+
+std::string ReadAnswer(std::istream& in) {
+  std::string answer;
+  std::getline(in, answer);
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  if (answer.size() > kMaxAnswer) answer.resize(kMaxAnswer);
+  return answer;
+}
+
+}  // namespace
+
+void ClearStanding(PlayerRecord& record) {
+  record.LastOn.SetLength(0);
+  record.Position.Set(0);
+  record.TimesChallenged.Set(0);
+  record.TimesLost.Set(0);
+  record.LostOnQuestion.Set(0);
+  record.Points.Set(0);
+}
+
+FixResult FixPlayerFile(std::string_view name) {
+  DosFile playerFile;
+  if (playerFile.Open(name, OpenMode::ReadWrite) != 0) return FixResult{true, std::nullopt};
+  // Creating the backup would empty the very file it is to copy.
+  if (IsTheBackup(playerFile)) return FixResult{false, Fault(kDosAccessDenied)};
+  if (auto fault = MakeBackup(playerFile)) return FixResult{false, fault};
+  playerFile.Close();
+  return FixResult{false, RewriteCleared(name)};
+}
+
+std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out) {
+  out << kClearScreen << kFixPrompt << '\n' << std::flush;
+  std::string name = ReadAnswer(in);
+  if (name.empty()) name = kFixDefaultFile;
+  FixResult result = FixPlayerFile(name);
+  if (result.notFound) out << kFixNotFound << '\n' << std::flush;
+  return result.fault;
+}
+
+}  // namespace brimwold

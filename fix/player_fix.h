@@ -1,0 +1,35 @@
+// VORNFIX: backs up the player file to "VORN.bak" and rewrites it with every player's standing
+// cleared, names and sex kept.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+
+#include "game/player_record.h"
+#include "platform/run_time_error.h"
+
+namespace brimwold {
+
+inline constexpr std::string_view kFixPrompt = "Enter user file name (Default = VORN.USR)";
+inline constexpr std::string_view kFixDefaultFile = "vorn.usr";
+inline constexpr std::string_view kFixBackupFile = "VORN.bak";
+inline constexpr std::string_view kFixNotFound = "User file not found or access denied";
+
+// LastOn emptied (its character bytes kept), Position, TimesChallenged, TimesLost,
+// LostOnQuestion and Points 0; everything else as it was.
+void ClearStanding(PlayerRecord& record);
+
+struct FixResult {
+  bool notFound = false;              // the player file could not be opened; nothing written
+  std::optional<RunTimeError> fault;  // what stopped the tool part-way
+};
+
+// Backs up and clears the named player file.
+FixResult FixPlayerFile(std::string_view name);
+
+// The whole dialogue: the prompt on `out`, the name from a line of `in`, the message when the
+// file cannot be opened. nullopt for an orderly end.
+std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out);
+
+}  // namespace brimwold

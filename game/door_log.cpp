@@ -1,0 +1,30 @@
+#include "game/door_log.h"
+
+#include "door/text_utils.h"
+#include "platform/dos_error.h"
+
+namespace brimwold {
+
+std::string DoorLogLine(const LocalTime& when, std::string_view rest) {
+  std::string line = DateText(when) + " " + TimeText(when) + std::string(rest);
+  if (line.size() > kMaxLogLine) line.resize(kMaxLogLine);
+  return line;
+}
+
+FileFailure DoorLog::Open(LayerFiles& files, std::string_view name) {
+  Close();
+  name_ = std::string(name);
+  if (!files.OpenTextAppend(file_, name)) return OpenFailure(name, OpenMode::ReadWrite);
+  return FileFailure::None();
+}
+
+FileFailure DoorLog::WriteLog(LayerFiles& files, const LocalTime& when, std::string_view rest) {
+  if (!IsOpen()) return FileFailure::None();
+  std::string line = DoorLogLine(when, rest) + "\r\n";
+  if (files.Write(file_, line) != static_cast<long>(line.size())) {
+    return FileFailure::Of(kRunErrorWrite, name_);
+  }
+  return FileFailure::None();
+}
+
+}  // namespace brimwold

@@ -1,0 +1,30 @@
+// What a game step that reads or writes a file hands back when the file let it down (the DOS
+// error number and the file's name, for the door's fatal-error path), and the opens the steps
+// share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/file_access.h"
+
+namespace brimwold {
+
+struct FileFailure {
+  int DosError = 0;  // 0 = no failure
+  std::string FileName;
+
+  bool Failed() const { return DosError != 0; }
+  static FileFailure None() { return {}; }
+  static FileFailure Of(int dosError, std::string_view name) {
+    return {dosError, std::string(name)};
+  }
+};
+
+// The DOS error of an open the layer gave up on (it has shown its error lines already).
+FileFailure OpenFailure(std::string_view name, OpenMode mode);
+
+// Opens a file that must be there for reading; a missing one and one that will not open fail.
+FileFailure OpenExisting(LayerFiles& files, DosFile& file, std::string_view name);
+
+}  // namespace brimwold

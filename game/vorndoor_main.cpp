@@ -1,0 +1,90 @@
+// VORNDOOR: the BBS starts it for one caller with CONFIG_FILE SYSTEM_DIR [LOCAL]; it plays one
+// visit of the ladder and returns the exit code of its end (0, or 99 after a fatal error).
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "door/door_layer.h"
+#include "game/main_flow.h"
+#include "platform/clock.h"
+#include "platform/dos_dir.h"
+#include "platform/fatal_signals.h"
+#include "platform/local_console.h"
+#include "platform/printer_and_shell.h"
+#include "platform/serial_line.h"
+
+namespace {
+
+using namespace brimwold;
+
+std::string Environment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? value : "";
+}
+
+bool CallerOnStdio() {
+  return Environment("TSLCOM1") == "stdio" || Environment("TSLCOM2") == "stdio";
+}
+
+// Runs the visit; a run-time error (a fatal signal or an exception) goes the fatal way, and a
+// failure on that way ends it at once. Returns the exit code of the end reached.
+int RunGuarded(DoorLayer& door) {
+  std::function<void(DoorLayer&)> step = [](DoorLayer& d) { RunVisit(d); };
+  for (int round = 0; round < 3; ++round) {
+    int code = -1;
+    std::optional<RunTimeError> error;
+    std::optional<RunTimeError> fault = RunTrapped(
+        [&] {
+          try {
+            step(door);
+          } catch (const DoorExit& end) {
+            code = end.code;
+          } catch (const std::bad_alloc&) {
+            error = RunTimeError{kRunErrorOutOfMemory, 0};
+          } catch (const std::exception&) {
+            error = RunTimeError{kRunErrorOther, 0};
+          }
+        },
+        99);
+    if (fault) error = fault;
+    if (!error) return code < 0 ? 0 : code;
+    step = [e = *error](DoorLayer& d) { d.RunTimeErrorStop(e.number, e.address); };
+  }
+  return 99;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const volatile int* hangup = InstallHangupFlag();
+  std::unique_ptr<LocalConsole> console = OpenLocalConsole(CallerOnStdio());
+  SystemClock clock;
+  NoKeyboard noKeyboard;
+  DoorDevices devices;
+  devices.clock = &clock;
+  devices.screen = &console->screen;
+  devices.keyboard = console->keyboard ? console->keyboard.get() : &noKeyboard;
+  devices.openLine = [](int port, std::string& error) -> std::unique_ptr<SerialLine> {
+    std::string name = SerialLineName(port);
+    std::string reason;
+    std::unique_ptr<SerialLine> line = name.empty() ? nullptr : OpenSerialLine(name, reason);
+    if (!line) error = name.empty() ? "COM" + std::to_string(port + 1) : name;
+    return line;
+  };
+  devices.environment = Environment;
+  devices.hangupSignal = hangup;
+  devices.print = [](const std::string& device, std::string_view text) {
+    int number = std::atoi(device.c_str() + 3);
+    return PrintToPrinter(number > 0 ? number : 1, text);
+  };
+  std::string startDir = CurrentDirectory();
+  LocalConsole* consolePointer = console.get();
+  devices.runShell = [consolePointer, startDir](const std::string&) {
+    RunSysopShell(consolePointer, startDir);
+  };
+  DoorLayer door(std::move(devices));
+  door.Initialise(std::vector<std::string>(argv + 1, argv + argc));
+  return RunGuarded(door);
+}

@@ -1,0 +1,83 @@
+#include "platform/fatal_signals.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/terminal_session.h"
+
+namespace brimwold {
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+sigjmp_buf trapJump;
+volatile sig_atomic_t trapActive = 0;
+volatile sig_atomic_t trapNumber = 0;
+volatile std::uintptr_t trapAddress = 0;
+volatile sig_atomic_t lastResort = 99;
+volatile sig_atomic_t hangup = 0;
+
+void OnFatalSignal(int signal, siginfo_t* info, void*) {
+  if (!trapActive) {
+    RestoreTerminalNow();
+    _exit(lastResort);
+  }
+  trapActive = 0;
+  trapNumber = RunTimeErrorForSignal(signal);
+  trapAddress = info != nullptr ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
+  siglongjmp(trapJump, 1);
+}
+
+void OnHangup(int) { hangup = 1; }
+
+void InstallFatalHandlers() {
+  static std::vector<char> stack(64 * 1024);  // the handler must run after a stack overflow too
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  stack_t alternate{};
+  alternate.ss_sp = stack.data();
+  alternate.ss_size = stack.size();
+  sigaltstack(&alternate, nullptr);
+  struct sigaction action {};
+  action.sa_sigaction = OnFatalSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+std::optional<RunTimeError> RunTrapped(const std::function<void()>& body, int lastResortExit) {
+  InstallFatalHandlers();
+  lastResort = lastResortExit;
+  if (sigsetjmp(trapJump, 1) != 0) {
+    RunTimeError error;
+    error.number = trapNumber;
+    error.address = static_cast<std::uint32_t>(trapAddress);
+    return error;
+  }
+  struct Disarm {
+    ~Disarm() { trapActive = 0; }  // also when `body` ends by an exception
+  } disarm;
+  trapActive = 1;
+  body();
+  return std::nullopt;
+}
+
+const volatile int* InstallHangupFlag() {
+  struct sigaction action {};
+  action.sa_handler = OnHangup;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  return &hangup;
+}
+
+}  // namespace brimwold

@@ -1,0 +1,340 @@
+// The layer's guards and output rules, driven in-process over the fake clock, keyboard and line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "door/door_layer.h"
+#include "tests/support/door_rig.h"
+
+namespace brimwold {
+namespace {
+
+using testing::DoorRig;
+using testing::RemoteCallerBoard;
+using testing::TestBoard;
+
+std::size_t Count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(DoorGuards, KeyboardTimeOutAfterThreeMinutesWithItsBells) {
+  DoorRig rig(RemoteCallerBoard());
+  std::vector<std::int64_t> bellTicks;
+  std::size_t seen = 0;
+  rig.clock.onWait = [&](std::int64_t tick) {
+    const std::string& sent = rig.line->Sent();
+    for (; seen < sent.size(); ++seen)
+      if (sent[seen] == '\a') bellTicks.push_back(tick);
+  };
+  int key = 0;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->ClearSent();
+    seen = 0;
+    key = door.GetKey();
+  });
+  EXPECT_EQ(key, kCarrierLost);
+  EXPECT_TRUE(rig.layer->VisitOver);
+  EXPECT_NE(rig.Sent().find("Keyboard Time Expired!"), std::string::npos);
+  // Each bell was sent in the second it is due; the wait that followed reached the next second.
+  std::vector<int> seconds;
+  for (std::int64_t tick : bellTicks) seconds.push_back(static_cast<int>(tick / 1000) - 1);
+  EXPECT_EQ(seconds, (std::vector<int>{55, 58, 62, 90, 115, 118, 122, 150, 175, 178}));
+  EXPECT_NE(rig.File("PCB/CALLER").find("      Keyboard Time Expired!"), std::string::npos);
+}
+
+TEST(DoorGuards, NoTimeOutWhenTheBoardSetsNone) {
+  TestBoard board = RemoteCallerBoard();
+  board.dat[89] = "0";
+  DoorRig rig(board);
+  rig.line->Type("k", 10 * 60 * 1000);
+  int key = 0;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->ClearSent();
+    key = door.GetKey();
+  });
+  EXPECT_EQ(key, 'k');
+  EXPECT_FALSE(rig.layer->VisitOver);
+  // 55 and 58 seconds, then four each minute (2, 30, 55, 58) until the key at ten minutes.
+  EXPECT_EQ(Count(rig.Sent(), "\a"), 38u);
+}
+
+TEST(DoorGuards, MinutesLeftWarningAtFourAndOne) {
+  TestBoard board = RemoteCallerBoard();
+  board.sys.MinutesAllowed.Set(9);  // logged on 5 minutes ago: 4 left
+  DoorRig rig(board);
+  std::string first, second, third;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->Type("a\r");
+    rig.line->ClearSent();
+    std::string text;
+    door.InputLine(text, 10);
+    first = rig.line->Sent();
+    rig.line->ClearSent();
+    rig.line->Type("b\r");
+    text.clear();
+    door.InputLine(text, 10);
+    second = rig.line->Sent();
+    door.Pcb.MinutesAllowed.Set(6);
+    rig.line->ClearSent();
+    rig.line->Type("c\r");
+    text.clear();
+    door.InputLine(text, 10);
+    third = rig.line->Sent();
+  });
+  EXPECT_NE(first.find("Warning: Automatic disconnect in (4) minutes!"), std::string::npos);
+  EXPECT_EQ(second.find("Warning"), std::string::npos);
+  EXPECT_NE(third.find("Warning: Automatic disconnect in (1) minute!"), std::string::npos);
+}
+
+TEST(DoorGuards, ShortLineDropIsIgnoredAndALongOneEndsTheVisit) {
+  DoorRig rig(RemoteCallerBoard());
+  bool overAfterBlip = true;
+  int key = 0;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    std::int64_t now = rig.clock.Tick();
+    rig.line->SetCarrier(false, now + 1000);
+    rig.line->SetCarrier(true, now + 2500);
+    rig.line->Type("x", now + 4000);
+    key = door.GetKey();
+    overAfterBlip = door.VisitOver;
+    rig.line->SetCarrier(false, rig.clock.Tick() + 500);
+    door.GetKey();
+  });
+  EXPECT_EQ(key, 'x');
+  EXPECT_FALSE(overAfterBlip);
+  EXPECT_TRUE(rig.layer->VisitOver);
+  EXPECT_NE(rig.File("PCB/CALLER").find("      Carrier Lost ..."), std::string::npos);
+}
+
+TEST(DoorGuards, TypingRules) {
+  struct Case {
+    const char* typed;
+    std::size_t max;
+    const char* text;
+  } cases[] = {
+      {"abc\b\bd\r", 10, "ad"},
+      {"abcde\t\r", 20, "abcde   "},
+      {"abcdefghijklmnopqr\t\r", 20, "abcdefghijklmnopqr  "},
+      {"abc\x1b" "de\r", 10, "de"},
+      {"abcd\r", 2, "ab"},
+      {"a\x01" "b\r", 10, "ab"},
+      {"a\x82" "b\r", 10, "ab"},
+  };
+  for (const Case& c : cases) {
+    DoorRig rig(RemoteCallerBoard());
+    std::string text;
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      rig.line->Type(c.typed);
+      door.InputLine(text, c.max);
+    });
+    EXPECT_EQ(text, c.text) << c.typed;
+  }
+}
+
+TEST(DoorGuards, LineFullBellAndUnfilteredCharacters) {
+  TestBoard board = RemoteCallerBoard();
+  board.dat[71] = "-1";
+  DoorRig rig(board);
+  std::string text;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->ClearSent();
+    rig.line->Type("a\x82" "bc\r");
+    door.InputLine(text, 3);
+  });
+  EXPECT_EQ(text, "a\x82" "b");
+  EXPECT_NE(rig.Sent().find("\a\x18\b \b"), std::string::npos);
+}
+
+TEST(DoorGuards, NonStopSuffixOfAnAnswer) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->Type("y ns\r");
+    door.PromptInput("Continue?", "(Y/n)");
+  });
+  EXPECT_EQ(rig.layer->InputText, "Y");
+  EXPECT_EQ(rig.layer->LineCount, kNonStop);
+}
+
+TEST(DoorGuards, CtrlKFromTheCallerEndsTheWaitingInput) {
+  DoorRig rig(RemoteCallerBoard());
+  std::string text;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->Type("ab");
+    rig.line->Type("\x0b", rig.clock.Tick() + 1000);
+    door.InputLine(text, 10);
+  });
+  EXPECT_EQ(text, "ab");
+  EXPECT_GE(rig.layer->LineCount, 1);
+}
+
+TEST(DoorGuards, CtrlSAtAPromptIsAKey) {
+  DoorRig rig(RemoteCallerBoard());
+  int key = 0;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->Type("\x13", rig.clock.Tick() + 100);
+    key = door.GetKey();
+  });
+  EXPECT_EQ(key, 0x13);
+}
+
+TEST(DoorGuards, TimeLimitOnlyForDefaultAndNRunModes) {
+  for (const char* mode : {"-", "N", "R", "G"}) {
+    TestBoard board = RemoteCallerBoard();
+    board.sys.MinutesAllowed.Set(5);  // used up
+    std::vector<std::string> parameters = {"DOOR.CNF", "PCB"};
+    if (std::string(mode) != "-") parameters.push_back(mode);
+    DoorRig rig(board, parameters);
+    rig.line->Type("z", 1000);
+    int key = 0;
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      key = door.GetKey();
+    });
+    bool enforced = std::string(mode) == "-" || std::string(mode) == "N";
+    EXPECT_EQ(key, enforced ? kCarrierLost : 'z') << mode;
+    EXPECT_EQ(rig.Sent().find("Time Limit Exceeded!") != std::string::npos, enforced) << mode;
+  }
+}
+
+TEST(DoorGuards, EventAheadReducesTheTimeLimitOnce) {
+  TestBoard board = RemoteCallerBoard();
+  board.dat[112] = "-1";
+  board.dat[113] = "10:30";
+  board.dat[114] = "0";
+  DoorRig rig(board);
+  int left = 0;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    left = door.TimeLeft();
+    door.EventCheck(true);
+  });
+  EXPECT_EQ(left, 30);
+  EXPECT_EQ(Count(rig.Sent(), "Time limit reduced because an event is scheduled in 30 minutes."),
+            1u);
+}
+
+TEST(DoorOutput, ColoursAreSentOnceUntilAnotherIsChosen) {
+  TestBoard board = RemoteCallerBoard();
+  board.sys.Graphics = 'Y';
+  DoorRig rig(board);
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->ClearSent();
+    door.ColourText(3, "a");
+    door.ColourText(3, "b");
+    door.ColourText(2, "c");
+    door.ColourText(3, "d");
+  });
+  EXPECT_EQ(rig.Sent(), "\x1b[1;33ma" "b" "\x1b[1;32mc" "\x1b[1;33md");
+}
+
+TEST(DoorOutput, WithoutGraphicsNoColoursButScreenClears) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->ClearSent();
+    door.ColourText(3, "a");
+    door.ClearScreen();
+    door.GotoXY(5, 7);
+  });
+  EXPECT_EQ(rig.Sent(), "a\x1b[2J\x1b[7;5f");
+}
+
+std::string NumberedLines(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST(DoorOutput, MorePauseAtPageLengthAndItsAnswers) {
+  struct Case {
+    const char* answer;
+    bool lastLineShown;
+    int pauses;
+  } cases[] = {{"\r", true, 2}, {"y\r", true, 2}, {"ns\r", true, 1}, {"n\r", false, 1}};
+  for (const Case& c : cases) {
+    DoorRig rig(RemoteCallerBoard());
+    rig.dir.Write("LONG.TXT", NumberedLines(60));
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      rig.line->ClearSent();
+      door.LineCount = 1;
+      rig.line->Type(std::string(c.answer) + c.answer);
+      door.DisplayFile("long.txt");
+    });
+    std::string sent = rig.Sent();
+    EXPECT_EQ(Count(sent, "More:"), static_cast<std::size_t>(c.pauses)) << c.answer;
+    EXPECT_EQ(sent.find("line 60\r\n") != std::string::npos, c.lastLineShown) << c.answer;
+    // The first pause comes after the line that took the count above 23.
+    std::size_t pause = sent.find("More:");
+    EXPECT_NE(sent.rfind("line 23\r\n", pause), std::string::npos);
+    EXPECT_EQ(sent.rfind("line 24\r\n", pause), std::string::npos) << c.answer;
+  }
+}
+
+TEST(DoorOutput, ShortPagesAreNeverPaused) {
+  TestBoard board = RemoteCallerBoard();
+  board.users[1].PageLength = 10;
+  DoorRig rig(board);
+  rig.dir.Write("LONG.TXT", NumberedLines(60));
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.DisplayFile("LONG.TXT");
+  });
+  EXPECT_EQ(rig.Sent().find("More:"), std::string::npos);
+}
+
+TEST(DoorOutput, LongFileLinesArriveWhole) {
+  DoorRig rig(RemoteCallerBoard());
+  std::string longLine;
+  for (int i = 0; i < 300; ++i) longLine += static_cast<char>('A' + i % 26);
+  rig.dir.Write("WIDE.TXT", longLine + "\r\nend\r\n");
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->ClearSent();
+    door.DisplayFile("WIDE.TXT");
+  });
+  EXPECT_NE(rig.Sent().find(longLine + "\r\nend\r\n"), std::string::npos);
+}
+
+TEST(DoorOutput, GraphicsFileChosenFirstAndDollarCodesReplaced) {
+  TestBoard board = RemoteCallerBoard();
+  board.sys.Graphics = 'Y';
+  board.dat[2] = "THE SYSOP";
+  DoorRig rig(board);
+  rig.dir.Write("TITLE", "plain\r\n");
+  rig.dir.Write("TITLEG", "Hi $FIRST$, from $SYSOP$ on node $N$\r\n");
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.line->ClearSent();
+    door.DisplayFile("TITLE");
+  });
+  EXPECT_NE(rig.Sent().find("Hi JOHN, from THE SYSOP on node 1\r\n"), std::string::npos);
+  EXPECT_EQ(rig.Sent().find("plain"), std::string::npos);
+}
+
+TEST(DoorOutput, ScreenClearInAFileResetsTheLineCount) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.dir.Write("CLS.TXT", "\x1b[2J" + NumberedLines(20));
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.LineCount = 22;
+    door.DisplayFile("CLS.TXT");
+  });
+  EXPECT_EQ(rig.Sent().find("More:"), std::string::npos);
+  EXPECT_FALSE(rig.layer->StatusShown && rig.screen.WindowBottom() == 25);
+}
+
+}  // namespace
+}  // namespace brimwold

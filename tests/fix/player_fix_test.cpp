@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "fix/player_fix.h"
+#include "game/player_record.h"
+#include "tests/support/temp_dir.h"
+
+namespace brimwold {
+namespace {
+
+using testing::ScopedCwd;
+using testing::TempDir;
+
+// Offsets in the 83-byte record.
+constexpr std::size_t kLastOnAt = 63;   // length byte, then six characters
+constexpr std::size_t kNumbersAt = 70;  // Position .. Points, 12 bytes
+constexpr std::size_t kSexAt = 82;
+
+PlayerRecord Player(const char* last, const char* first, char sex, int seed) {
+  PlayerRecord r;
+  // Every byte distinct per record, so that a moved or rewritten byte shows.
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&r);
+  for (std::size_t i = 0; i < sizeof r; ++i) bytes[i] = static_cast<std::uint8_t>(seed * 7 + i);
+  r.LastName.Set(last);
+  r.FirstName.Set(first);
+  r.FullName.Set(std::string(first) + " " + last);
+  r.LastOn.Set("890602");
+  r.Position.Set(seed);
+  r.TimesChallenged.Set(3);
+  r.TimesLost.Set(1);
+  r.LostOnQuestion.Set(42);
+  r.Points.Set(125000);
+  r.Sex = sex;
+  return r;
+}
+
+std::string Bytes(const PlayerRecord& r) {
+  auto span = RecordBytes(r);
+  return std::string(reinterpret_cast<const char*>(span.data()), span.size());
+}
+
+std::string ThreePlayers() {
+  PlayerRecord empty = Player("", "", ' ', 3);
+  empty.FullName.Set("");
+  return Bytes(Player("SMITH", "ANN", 'F', 1)) + Bytes(Player("JONES", "BOB", 'M', 2)) +
+         Bytes(empty);
+}
+
+struct FixRun {
+  std::optional<RunTimeError> fault;
+  std::string shown;
+};
+
+FixRun RunFix(const std::string& typed) {
+  std::istringstream in(typed);
+  std::ostringstream out;
+  FixRun run;
+  run.fault = RunPlayerFix(in, out);
+  run.shown = out.str();
+  return run;
+}
+
+const std::string kPromptShown = "\x1b[2J\x1b[HEnter user file name (Default = VORN.USR)\n";
+
+void ExpectCleared(const std::string& before, const std::string& after) {
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t at = 0; at < before.size(); at += sizeof(PlayerRecord)) {
+    std::string old = before.substr(at, sizeof(PlayerRecord));
+    std::string now = after.substr(at, sizeof(PlayerRecord));
+    EXPECT_EQ(now.substr(0, kLastOnAt), old.substr(0, kLastOnAt)) << "names of record at " << at;
+    EXPECT_EQ(now[kLastOnAt], '\0');
+    EXPECT_EQ(now.substr(kLastOnAt + 1, 6), old.substr(kLastOnAt + 1, 6));
+    EXPECT_EQ(now.substr(kNumbersAt, 12), std::string(12, '\0'));
+    EXPECT_EQ(now[kSexAt], old[kSexAt]);
+  }
+}
+
+TEST(PlayerFix, ClearsStandingsKeepsPlayersAndBacksUp) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  std::filesystem::create_directory(dir / "Data");
+  const std::string before = ThreePlayers();
+  dir.Write("Data/Players.Dat", before);
+
+  FixRun run = RunFix("data\\players.dat\n");
+  EXPECT_FALSE(run.fault);
+  EXPECT_EQ(run.shown, kPromptShown);  // nothing shown on success
+  EXPECT_EQ(dir.Read("VORN.bak"), before);
+  ExpectCleared(before, dir.Read("Data/Players.Dat"));
+}
+
+TEST(PlayerFix, EnterWorksOnVornUsrAndASecondRunBacksUpTheClearedFile) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  const std::string before = ThreePlayers();
+  dir.Write("VORN.USR", before);
+
+  EXPECT_FALSE(RunFix("\n").fault);
+  std::string cleared = dir.Read("VORN.USR");
+  ExpectCleared(before, cleared);
+  EXPECT_EQ(dir.Read("VORN.bak"), before);
+
+  EXPECT_FALSE(RunFix("").fault);  // no line at all counts as Enter
+  EXPECT_EQ(dir.Read("VORN.USR"), cleared);
+  EXPECT_EQ(dir.Read("VORN.bak"), cleared);
+}
+
+TEST(PlayerFix, MissingFileIsReportedAndNothingWritten) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  FixRun run = RunFix("nosuch.usr\r\n");
+  EXPECT_FALSE(run.fault);
+  EXPECT_EQ(run.shown, kPromptShown + "User file not found or access denied\n");
+  EXPECT_FALSE(dir.Exists("VORN.bak"));
+  EXPECT_FALSE(dir.Exists("nosuch.usr"));
+}
+
+TEST(PlayerFix, FileWithoutWholeRecordsStopsWithReadErrorAndStaysAsItWas) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string backup;
+  };
+  const std::string whole = Bytes(Player("SMITH", "ANN", 'F', 1));
+  const Case cases[] = {
+      {"zero bytes", "", ""},
+      {"a torn last record", whole + "partial", whole},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ScopedCwd cwd(dir.Path());
+    dir.Write("vorn.usr", c.content);
+    FixRun run = RunFix("\n");
+    ASSERT_TRUE(run.fault) << c.what;
+    EXPECT_EQ(run.fault->number, 100) << c.what;
+    EXPECT_EQ(FormatRunTimeError(*run.fault), "Runtime error 100 at 0000:0000.");
+    EXPECT_EQ(run.shown, kPromptShown) << c.what;
+    EXPECT_EQ(dir.Read("vorn.usr"), c.content) << c.what;
+    EXPECT_TRUE(dir.Exists("VORN.bak")) << c.what;
+    EXPECT_EQ(dir.Read("VORN.bak"), c.backup) << c.what;
+  }
+}
+
+TEST(PlayerFix, BackupNamedAsThePlayerFileIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  const std::string before = ThreePlayers();
+  dir.Write("VORN.bak", before);
+  FixRun run = RunFix("vorn.BAK\n");
+  ASSERT_TRUE(run.fault);
+  EXPECT_EQ(run.fault->number, 5);
+  EXPECT_EQ(dir.Read("VORN.bak"), before);
+}
+
+TEST(PlayerFix, FailedRewriteLeavesThePlayerFileWhole) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  std::filesystem::create_directory(dir / "locked");
+  const std::string before = ThreePlayers();
+  dir.Write("locked/vorn.usr", before);
+  chmod((dir / "locked").c_str(), 0555);
+
+  FixRun run = RunFix("locked/vorn.usr\n");
+  chmod((dir / "locked").c_str(), 0755);
+  ASSERT_TRUE(run.fault);
+  EXPECT_EQ(run.fault->number, 5);
+  EXPECT_EQ(dir.Read("locked/vorn.usr"), before);
+  EXPECT_EQ(dir.Read("VORN.bak"), before);
+}
+
+// The program itself, with its input piped in.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ProgramRun RunVornfix(const TempDir& dir, const std::string& typed) {
+  const char* bin = std::getenv("BRIMWOLD_BIN");
+  EXPECT_NE(bin, nullptr);
+  dir.Write("typed.txt", typed);
+  std::string command = "cd '" + dir.Path() + "' && '" + std::string(bin ? bin : ".") +
+                        "/vornfix' < typed.txt > out.txt 2> err.txt";
+  int raw = std::system(command.c_str());
+  ProgramRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = dir.Read("out.txt");
+  run.err = dir.Read("err.txt");
+  return run;
+}
+
+TEST(VornfixProgram, ClearsThePlayerFileAndReportsRunTimeErrors) {
+  TempDir dir;
+  const std::string before = ThreePlayers();
+  dir.Write("vorn.usr", before);
+  ProgramRun done = RunVornfix(dir, "\n");
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.out, kPromptShown);
+  EXPECT_EQ(done.err, "");
+  ExpectCleared(before, dir.Read("vorn.usr"));
+  EXPECT_EQ(dir.Read("VORN.bak"), before);
+
+  dir.Write("empty.usr", "");
+  ProgramRun empty = RunVornfix(dir, "empty.usr\n");
+  EXPECT_EQ(empty.status, 100);
+  EXPECT_EQ(empty.out, kPromptShown);
+  EXPECT_EQ(empty.err, "Runtime error 100 at 0000:0000.\n");
+
+  ProgramRun missing = RunVornfix(dir, "gone.usr\n");
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.out, kPromptShown + "User file not found or access denied\n");
+}
+
+}  // namespace
+}  // namespace brimwold

@@ -1,0 +1,52 @@
+#include "game/door_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace brimwold {
+namespace {
+
+using testing::ScopedCwd;
+using testing::TempDir;
+
+const LocalTime kWhen{1989, 6, 2, 9, 5, 0, 0};
+
+TEST(DoorLogLine, DateTimeAndTheRestCutAt80) {
+  EXPECT_EQ(DoorLogLine(kWhen, " JANE DOE"), "06-02-89 09:05 JANE DOE");
+  EXPECT_EQ(DoorLogLine(kWhen, kLogAnsweredCorrectly), "06-02-89 09:05 User answered correctly ");
+  std::string question(60, 'Q');
+  std::string line = DoorLogLine(kWhen, std::string(kLogQuestionAsked) + question);
+  EXPECT_EQ(line.size(), 80u);
+  EXPECT_EQ(line, "06-02-89 09:05 Question asked : " + question.substr(0, 48));
+}
+
+TEST(DoorLog, AppendsBehindWhatIsThereAndIsCreatedWhenMissing) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  std::vector<std::string> errorLines;
+  LayerFiles files([&](std::string_view line) { errorLines.emplace_back(line); });
+  {
+    DoorLog log;
+    EXPECT_FALSE(log.WriteLog(files, kWhen, " BEFORE OPEN").Failed());  // closed: nothing
+    ASSERT_FALSE(log.Open(files).Failed());
+    ASSERT_FALSE(log.WriteLog(files, kWhen, " JANE DOE").Failed());
+  }
+  EXPECT_EQ(dir.Read("vorn.log"), "06-02-89 09:05 JANE DOE\r\n");
+
+  std::filesystem::remove(dir / "vorn.log");
+  dir.Write("VORN.LOG", "old line\r\n\x1a");  // found whatever its case
+  DoorLog log;
+  ASSERT_FALSE(log.Open(files).Failed());
+  ASSERT_FALSE(log.WriteLog(files, kWhen, kLogElectedToPlay).Failed());
+  log.Close();
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_EQ(dir.Read("VORN.LOG"), "old line\r\n06-02-89 09:05 User elected to play\r\n");
+  EXPECT_TRUE(errorLines.empty());
+}
+
+}  // namespace
+}  // namespace brimwold

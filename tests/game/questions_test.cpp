@@ -1,0 +1,133 @@
+#include "game/questions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace brimwold {
+namespace {
+
+using testing::ScopedCwd;
+using testing::TempDir;
+
+QuestionRecord Record(std::string_view question, std::string_view answer) {
+  QuestionRecord r;
+  std::memset(&r, 0, sizeof r);
+  r.QuestionText.Set(question);
+  r.AnswerText.Set(answer);
+  return r;
+}
+
+std::string Bytes(const QuestionRecord& r) {
+  auto b = RecordBytes(r);
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+std::string Pool(int count, const std::vector<std::string>& questions) {
+  std::string bytes = Bytes(Record(std::to_string(count), "0"));
+  for (const std::string& q : questions) bytes += Bytes(Record(q, "ANSWER " + q));
+  return bytes;
+}
+
+struct QuestionFiles : ::testing::Test {
+  TempDir dir;
+  ScopedCwd cwd{dir.Path()};
+  std::vector<std::string> errorLines;
+  LayerFiles files{[this](std::string_view line) { errorLines.emplace_back(line); }};
+  QuestionState state;
+};
+
+TEST_F(QuestionFiles, AFreshInstallationCreatesThePointerAtTheFirstQuestion) {
+  dir.Write("QUESTION.DAT", Pool(3, {"Q ONE", "Q TWO", "Q THREE"}));
+  EXPECT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::PointerCreated);
+  EXPECT_EQ(dir.Read("nextques.dat"), Bytes(Record("2", "0")));
+
+  ASSERT_EQ(LoadQuestion(state, files, "question.dat").Status, QuestionStatus::Loaded);
+  EXPECT_EQ(state.NextQuestionNumber, 2);
+  EXPECT_EQ(state.QuestionCount, 3);
+  EXPECT_EQ(state.Question.QuestionText.Get(), "Q ONE");
+  EXPECT_EQ(state.Question.AnswerText.Get(), "ANSWER Q ONE");
+  EXPECT_TRUE(errorLines.empty());
+}
+
+TEST_F(QuestionFiles, ThePointerRunsThroughThePoolAndStartsAgain) {
+  dir.Write("QUESTION.DAT", Pool(3, {"Q ONE", "Q TWO", "Q THREE"}));
+  dir.Write("nextques.dat", Bytes(Record("2", "0")));
+  std::vector<std::string> asked;
+  for (int visit = 0; visit < 5; ++visit) {
+    ASSERT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
+    asked.push_back(state.Question.QuestionText.Get());
+    ASSERT_FALSE(AdvanceQuestion(state).Failed());
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"Q ONE", "Q TWO", "Q THREE", "Q ONE", "Q TWO"}));
+  EXPECT_EQ(dir.Read("nextques.dat"), Bytes(Record("4", "0")));
+
+  // Values left past the end (a shortened pool) or below the first question (40000 is negative
+  // in 16 bits) restart at 2.
+  for (std::string pointer : {"5", "9", "1", "0", "40000"}) {
+    dir.Write("nextques.dat", Bytes(Record(pointer, "0")));
+    ASSERT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
+    EXPECT_EQ(state.NextQuestionNumber, 2) << pointer;
+    EXPECT_EQ(state.Question.QuestionText.Get(), "Q ONE") << pointer;
+  }
+}
+
+TEST_F(QuestionFiles, AdvanceKeepsTheBytesOfThePointerRecord) {
+  dir.Write("QUESTION.DAT", Pool(20, std::vector<std::string>(20, "Q")));
+  QuestionRecord pointer = Record("12", "0");
+  std::memset(pointer.QuestionText.bytes + 3, 'z', 58);
+  std::memset(pointer.AnswerText.bytes + 2, 'y', 19);
+  dir.Write("nextques.dat", Bytes(pointer));
+  ASSERT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
+  ASSERT_FALSE(AdvanceQuestion(state).Failed());
+  pointer.QuestionText.Set("13");
+  EXPECT_EQ(dir.Read("nextques.dat"), Bytes(pointer));
+}
+
+TEST_F(QuestionFiles, AMissingPoolIsReportedAndABrokenOneFails) {
+  dir.Write("nextques.dat", Bytes(Record("2", "0")));
+  EXPECT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status,
+            QuestionStatus::QuestionFileMissing);
+  EXPECT_EQ(kQuestionFileMissingLines[0], "Question File not found");
+
+  dir.Write("QUESTION.DAT", Pool(0, {}));  // a header without any question behind it
+  QuestionLoad load = LoadQuestion(state, files, "QUESTION.DAT");
+  EXPECT_EQ(load.Status, QuestionStatus::Failed);
+  EXPECT_EQ(load.Failure.DosError, 100);
+  EXPECT_EQ(load.Failure.FileName, "QUESTION.DAT");
+
+  dir.Write("nextques.dat", "2");  // a torn pointer record
+  EXPECT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::Failed);
+}
+
+TEST(ContributionLine, CommasInsideBecomeBlanks) {
+  struct Case {
+    std::string question, answer, line;
+  } cases[] = {
+      {"WHO WROTE IT", "POE", "WHO WROTE IT,POE,JANE DOE"},
+      {"RED, WHITE, AND", "BLUE,ISH", "RED  WHITE  AND,BLUE ISH,JANE DOE"},
+      {",", ",,", " ,  ,JANE DOE"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ContributionLine(c.question, c.answer, "JANE DOE"), c.line);
+  }
+}
+
+TEST_F(QuestionFiles, ContributionsAreAppendedAndTheFileCreatedWhenMissing) {
+  ASSERT_FALSE(AppendContribution(files, "NEW_QUES.DAT", "A, B", "C", "JANE DOE").Failed());
+  EXPECT_EQ(dir.Read("NEW_QUES.DAT"), "A  B,C,JANE DOE\r\n");
+
+  dir.Write("NEW_QUES.DAT", "OLD,ONE,Sysop\r\n\x1a");  // an end-of-file mark is written over
+  ASSERT_FALSE(AppendContribution(files, "new_ques.dat", "Q2", "A2", "BO").Failed());
+  EXPECT_EQ(dir.Read("NEW_QUES.DAT"), "OLD,ONE,Sysop\r\nQ2,A2,BO\r\n");
+
+  FileFailure f = AppendContribution(files, "NODIR\\NEW_QUES.DAT", "Q", "A", "BO");
+  EXPECT_TRUE(f.Failed());
+  EXPECT_EQ(f.FileName, "NODIR\\NEW_QUES.DAT");
+}
+
+}  // namespace
+}  // namespace brimwold

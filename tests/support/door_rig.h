@@ -1,0 +1,62 @@
+// A board and a door layer in one test: the exchange files of a system folder in a temporary
+// directory (which is also the current directory), and a DoorLayer over a fake clock, a local
+// screen, a fake keyboard and a fake caller's line.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/door_layer.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_keyboard.h"
+#include "tests/support/fake_serial_line.h"
+#include "tests/support/temp_dir.h"
+
+namespace brimwold::testing {
+
+// The files a BBS leaves for the door. Change the members, then Write().
+struct TestBoard {
+  TestBoard();
+  PcboardSys sys;
+  std::vector<UserRecord> users;  // USERS records 1, 2, ...
+  std::array<std::string, 151> dat;  // PCBOARD.DAT lines 1-150 (index 0 unused)
+  std::vector<std::string> config;   // the door's configuration lines
+
+  // Writes PCB/PCBOARD.SYS, PCB/PCBOARD.DAT, PCB/USERS and DOOR.CNF under `dir`.
+  void Write(const TempDir& dir) const;
+};
+
+// A remote caller "JOHN SMITH", record 2 of three, on the first port, 60 minutes allowed,
+// logged on at 09:55 (the fake clock starts at 10:00 on 2026-12-22).
+TestBoard RemoteCallerBoard();
+
+UserRecord BlankUser();
+
+class DoorRig {
+ public:
+  explicit DoorRig(const TestBoard& board, std::vector<std::string> parameters = {});
+
+  // Runs `visit` (Initialise is done; DoorStart is the visit's to call) and returns the exit code
+  // DoorEnd or the fatal path ended with, or -1 when `visit` returned without ending.
+  int Run(const std::function<void(DoorLayer&)>& visit);
+
+  std::string Sent() const { return line ? line->Sent() : std::string(); }
+  std::string File(const std::string& name) const { return dir.Read(name); }
+  std::string ScreenRow(int row) const { return screen.RowText(row); }
+
+  TempDir dir;
+  ScopedCwd cwd{dir.Path()};
+  FakeClock clock;
+  LocalScreen screen;
+  FakeKeyboard keyboard{clock};
+  FakeSerialLine* line = nullptr;  // owned by the layer once opened
+  std::unique_ptr<FakeSerialLine> pendingLine;
+  std::vector<std::string> environment;  // "NAME=value"
+  std::vector<std::string> printed;
+  std::unique_ptr<DoorLayer> layer;
+};
+
+}  // namespace brimwold::testing
