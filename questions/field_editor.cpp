@@ -119,7 +119,7 @@ void FieldEditor::EditNumber(bool edit, int column, int row, std::string_view pr
     text = IntToText(value);
     if (IsFunctionKey(exitKey)) return;
     // Without a keyboard the same refused text would come back for ever.
-    if (!KeysCanArrive()) return;
+    if (keyboardGone_) return;
   }
 }
 
@@ -237,10 +237,17 @@ FieldEditor::EditResult FieldEditor::EditValue(int valueColumn, int row, std::st
 
 KeyCode FieldEditor::ReadKeyCode() {
   int code = NextKey();
-  if (code < 0) return keycode::kEnter;
+  if (code < 0) {
+    keyboardGone_ = true;
+    return keycode::kEsc;
+  }
   if (code == 0) {
     int scan = NextKey();
-    code = (scan < 0 ? 0 : scan) + kExtendedKeyOffset;
+    if (scan < 0) {
+      keyboardGone_ = true;
+      return keycode::kEsc;
+    }
+    code = scan + kExtendedKeyOffset;
   }
   return static_cast<KeyCode>(code & 0xFF);
 }
@@ -250,10 +257,6 @@ void FieldEditor::Beep() { screen_.Write("\a"); }
 void FieldEditor::ShowLine(std::string_view text) {
   screen_.Write(text);
   screen_.Write("\r\n");
-}
-
-bool FieldEditor::KeysCanArrive() {
-  return keyboard_.KeyWaiting() || keyboard_.KeyWaiter() != nullptr;
 }
 
 int FieldEditor::NextKey() {

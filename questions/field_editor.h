@@ -71,9 +71,11 @@ class FieldEditor {
   void EditYesNo(bool edit, int column, int row, std::string_view prompt, bool& answer,
                  KeyCode& exitKey);
 
-  // Waits for one key. A keyboard that can never give one (no local console) reads as Enter,
-  // so every field is taken as shown instead of waiting for ever.
+  // Waits for one key. A keyboard that can never give one (no local console, or its terminal
+  // has gone) reads as Esc, so that a form is left instead of waited on for ever.
   KeyCode ReadKeyCode();
+  // An Esc has been made up because no key could arrive any more.
+  bool KeyboardGone() const { return keyboardGone_; }
   void Beep();
   void ShowLine(std::string_view text);  // the text and a line end at the cursor
 
@@ -89,7 +91,6 @@ class FieldEditor {
                  int maxLength);
   EditResult EditValue(int column, int row, std::string& value, int maxLength,
                        const CharacterSet& allowed);
-  bool KeysCanArrive();
   int NextKey();  // -1 when no key can ever arrive
   void GotoField(int column, int row);
   void LowVideo();
@@ -100,6 +101,7 @@ class FieldEditor {
   Clock& clock_;
   int originColumn_ = 1;
   int originRow_ = 1;
+  bool keyboardGone_ = false;
 };
 
 }  // namespace brimwold

@@ -47,7 +47,8 @@ int QuestionEntry::Run() {
     editor_.ShowLine(Centre(kTitle));
     EntryEnd end = TakeEntry();
     if (end == EntryEnd::Failed) return error_;
-    if (end == EntryEnd::LastEntry) break;
+    // Without a keyboard no entry could follow: the run ends as after an empty one.
+    if (end == EntryEnd::LastEntry || editor_.KeyboardGone()) break;
   }
   file_.Close();
   return 0;
@@ -77,7 +78,8 @@ QuestionEntry::EntryEnd QuestionEntry::TakeEntry() {
 
   TextColour(kConfirmColour);
   editor_.EditYesNo(true, 2, 14, kConfirmPrompt, confirmed_, key);
-  if (!confirmed_) return EntryEnd::Refused;
+  // A confirmation cut off by the loss of the keyboard was never given.
+  if (!confirmed_ || editor_.KeyboardGone()) return EntryEnd::Refused;
 
   error_ = AppendLine(question, answer);
   return error_ == 0 ? EntryEnd::Written : EntryEnd::Failed;

@@ -363,16 +363,18 @@ TEST(FieldEditorKeys, WaitsOnTheClockAndShowsTheScreenFirst) {
   EXPECT_EQ(presents, 1);
 }
 
-TEST(FieldEditorKeys, WithoutAKeyboardFieldsAreTakenAsShown) {
+TEST(FieldEditorKeys, WithoutAKeyboardFieldsAreLeftWithEsc) {
   LocalScreen screen;
   NoKeyboard keyboard;
   testing::FakeClock clock;
   FieldEditor editor(screen, keyboard, clock);
+  EXPECT_FALSE(editor.KeyboardGone());
   std::string text = "AS IT IS";
   KeyCode exit = 0;
   editor.EditField(true, 1, 1, "", text, 20, exit);
   EXPECT_EQ(text, "AS IT IS");
-  EXPECT_EQ(exit, keycode::kEnter);
+  EXPECT_EQ(exit, keycode::kEsc);
+  EXPECT_TRUE(editor.KeyboardGone());
   std::int16_t outOfBounds = 99;  // refused once, then given up instead of asked for ever
   editor.EditNumber(true, 1, 2, "", outOfBounds, 3, 1, 12, exit);
   EXPECT_EQ(outOfBounds, 99);

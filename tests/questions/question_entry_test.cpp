@@ -200,6 +200,43 @@ TEST_F(QuestionEntryTest, FileFailuresAreRunTimeErrors) {
   }
 }
 
+// The sysop's terminal going away once the scripted keys are used up.
+class EndingKeyboard final : public Keyboard {
+ public:
+  explicit EndingKeyboard(FakeKeyboard& keys) : keys_(keys) {}
+  bool KeyWaiting() override { return keys_.KeyWaiting(); }
+  int ReadKey() override { return keys_.ReadKey(); }
+  Waitable* KeyWaiter() override { return keys_.Queued() > 0 ? keys_.KeyWaiter() : nullptr; }
+
+ private:
+  FakeKeyboard& keys_;
+};
+
+TEST_F(QuestionEntryTest, LosingTheKeyboardEndsTheRunWithoutTheUnconfirmedEntry) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  // The first entry is confirmed, so the second one's confirmation shows Yes.
+  const std::vector<Case> cases = {
+      {"in the question field", "first\rone\ry\rsec"},
+      {"in the answer field", "first\rone\ry\rsecond\rtw"},
+      {"at the confirmation", "first\rone\ry\rsecond\rtwo\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir folder;
+    testing::ScopedCwd inFolder(folder.Path());
+    FakeKeyboard script(clock);
+    script.PushText(c.keys);
+    EndingKeyboard keyboard(script);
+    FieldEditor e(screen, keyboard, clock);
+    QuestionEntry run(screen, e);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(folder.Read("new_ques.dat"), "FIRST,ONE,Sysop\r\n");
+  }
+}
+
 TEST(QuestionEntryText, StoredTextAndLine) {
   EXPECT_EQ(StoredEntryText("a,b, c;d"), "A B  C;D");
   EXPECT_EQ(StoredEntryText("\x84x"), "\x84X");  // only a-z change
