@@ -260,7 +260,9 @@ void FieldEditor::ShowLine(std::string_view text) {
 }
 
 int FieldEditor::NextKey() {
-  while (!keyboard_.KeyWaiting()) {
+  for (;;) {
+    if (hangup_ != nullptr && *hangup_ != 0) return -1;
+    if (keyboard_.KeyWaiting()) break;
     Waitable* waiter = keyboard_.KeyWaiter();
     if (waiter == nullptr) return -1;
     screen_.Present();

@@ -58,6 +58,9 @@ class FieldEditor {
   // Field positions count from the top left corner of this window (1, 1 by default), as a
   // framed window's inside does.
   void SetWindowOrigin(int column, int row);
+  // A flag the program's hang-up signals set (the terminal closed, the sysop's session ended):
+  // once it is set no key is waited for any more, as if the keyboard had gone.
+  void SetHangupFlag(const volatile int* hangup) { hangup_ = hangup; }
 
   // With `edit` false the field is only drawn; value and exit key stay as they are. In edit mode
   // the value is edited until a leaving key, which is stored in `exitKey`.
@@ -74,7 +77,7 @@ class FieldEditor {
   // Waits for one key. A keyboard that can never give one (no local console, or its terminal
   // has gone) reads as Esc, so that a form is left instead of waited on for ever.
   KeyCode ReadKeyCode();
-  // An Esc has been made up because no key could arrive any more.
+  // An Esc has been made up because no key could arrive any more (or the hang-up flag is set).
   bool KeyboardGone() const { return keyboardGone_; }
   void Beep();
   void ShowLine(std::string_view text);  // the text and a line end at the cursor
@@ -102,6 +105,7 @@ class FieldEditor {
   int originColumn_ = 1;
   int originRow_ = 1;
   bool keyboardGone_ = false;
+  const volatile int* hangup_ = nullptr;
 };
 
 }  // namespace brimwold

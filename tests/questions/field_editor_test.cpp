@@ -381,6 +381,24 @@ TEST(FieldEditorKeys, WithoutAKeyboardFieldsAreLeftWithEsc) {
   EXPECT_EQ(screen.BellCount(), 1);
 }
 
+TEST(FieldEditorKeys, HangupWhileWaitingLeavesWithEsc) {
+  testing::FakeClock clock;
+  LocalScreen screen;
+  FakeKeyboard keys(clock);
+  keys.PushText("late", 60000);
+  volatile int hangup = 0;
+  clock.onWait = [&](std::int64_t) { hangup = 1; };  // the signal ends the wait early
+  FieldEditor editor(screen, keys, clock);
+  editor.SetHangupFlag(&hangup);
+  std::string text = "KEPT";
+  KeyCode exit = 0;
+  editor.EditField(true, 1, 1, "", text, 10, exit);
+  EXPECT_EQ(exit, keycode::kEsc);
+  EXPECT_EQ(text, "KEPT");
+  EXPECT_TRUE(editor.KeyboardGone());
+  EXPECT_EQ(keys.Queued(), 4u);
+}
+
 TEST(FieldEditorText, StringOfCharAndShowLine) {
   EXPECT_EQ(StringOfChar('x', 3), "xxx");
   EXPECT_EQ(StringOfChar('x', 0), "");
