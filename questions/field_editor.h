@@ -1,0 +1,111 @@
+// The screen-form fields of the sysop programs: a prompt and a value at a place on the local
+// screen, edited with the cursor keys until a key that leaves the field, which is handed back.
+// Shared by VORNQUES and VORNUTIL.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/local_screen.h"
+
+namespace brimwold {
+
+// One byte per key: an ordinary key is its character, an extended key its scan code + 142.
+using KeyCode = std::uint8_t;
+
+namespace keycode {
+inline constexpr KeyCode kCtrlC = 3;  // Ctrl-End arrives as this too (scan 117 + 142)
+inline constexpr KeyCode kCtrlE = 5;
+inline constexpr KeyCode kBackspace = 8;
+inline constexpr KeyCode kEnter = 13;
+inline constexpr KeyCode kEsc = 27;
+inline constexpr KeyCode kF1 = 201;
+inline constexpr KeyCode kF10 = 210;
+inline constexpr KeyCode kHome = 213;
+inline constexpr KeyCode kUp = 214;
+inline constexpr KeyCode kPgUp = 215;
+inline constexpr KeyCode kLeft = 217;
+inline constexpr KeyCode kRight = 219;
+inline constexpr KeyCode kEnd = 221;
+inline constexpr KeyCode kDown = 222;
+inline constexpr KeyCode kPgDn = 223;
+inline constexpr KeyCode kIns = 224;
+inline constexpr KeyCode kDel = 225;
+}  // namespace keycode
+
+inline constexpr int kExtendedKeyOffset = 142;
+inline constexpr std::uint8_t kEditFill = 176;     // light shade
+inline constexpr std::uint8_t kDisplayFill = '_';
+
+using CharacterSet = std::bitset<256>;
+const CharacterSet& TextCharacters();    // 32-127
+const CharacterSet& NumberCharacters();  // "-", "0"-"9"
+const CharacterSet& YesNoCharacters();   // "N", "Y", "n", "y"
+
+// Count copies of the character; the count is taken modulo 256.
+std::string StringOfChar(char character, int count);
+
+// The editor draws on the caller's screen in the caller's colour, switching only the intensity
+// bit: the prompt at low, the value at high intensity.
+class FieldEditor {
+ public:
+  FieldEditor(LocalScreen& screen, Keyboard& keyboard, Clock& clock);
+
+  // Field positions count from the top left corner of this window (1, 1 by default), as a
+  // framed window's inside does.
+  void SetWindowOrigin(int column, int row);
+  // A flag the program's hang-up signals set (the terminal closed, the sysop's session ended):
+  // once it is set no key is waited for any more, as if the keyboard had gone.
+  void SetHangupFlag(const volatile int* hangup) { hangup_ = hangup; }
+
+  // With `edit` false the field is only drawn; value and exit key stay as they are. In edit mode
+  // the value is edited until a leaving key, which is stored in `exitKey`.
+  void EditFieldSet(bool edit, int column, int row, std::string_view prompt, std::string& value,
+                    int maxLength, KeyCode& exitKey, const CharacterSet& allowed);
+  void EditField(bool edit, int column, int row, std::string_view prompt, std::string& value,
+                 int maxLength, KeyCode& exitKey);
+  // Leaves only with a number from minimum to maximum, or with F1-F10 keeping the old value.
+  void EditNumber(bool edit, int column, int row, std::string_view prompt, std::int16_t& value,
+                  int maxLength, std::int16_t minimum, std::int16_t maximum, KeyCode& exitKey);
+  void EditYesNo(bool edit, int column, int row, std::string_view prompt, bool& answer,
+                 KeyCode& exitKey);
+
+  // Waits for one key. A keyboard that can never give one (no local console, or its terminal
+  // has gone) reads as Esc, so that a form is left instead of waited on for ever.
+  KeyCode ReadKeyCode();
+  // An Esc has been made up because no key could arrive any more (or the hang-up flag is set).
+  bool KeyboardGone() const { return keyboardGone_; }
+  void Beep();
+  void ShowLine(std::string_view text);  // the text and a line end at the cursor
+
+ private:
+  // What one edit left behind besides the value: the key, and the first character the value
+  // held last (a one-letter field emptied by Del still counts by it).
+  struct EditResult {
+    KeyCode exitKey = 0;
+    char lastFirst = 0;
+  };
+
+  void DrawField(bool edit, int column, int row, std::string_view prompt, std::string_view value,
+                 int maxLength);
+  EditResult EditValue(int column, int row, std::string& value, int maxLength,
+                       const CharacterSet& allowed);
+  int NextKey();  // -1 when no key can ever arrive
+  void GotoField(int column, int row);
+  void LowVideo();
+  void HighVideo();
+
+  LocalScreen& screen_;
+  Keyboard& keyboard_;
+  Clock& clock_;
+  int originColumn_ = 1;
+  int originRow_ = 1;
+  bool keyboardGone_ = false;
+  const volatile int* hangup_ = nullptr;
+};
+
+}  // namespace brimwold

@@ -1,0 +1,112 @@
+#include "questions/question_entry.h"
+
+#include <algorithm>
+
+#include "door/text_utils.h"
+#include "platform/dos_error.h"
+#include "platform/text_file.h"
+
+namespace brimwold {
+namespace {
+
+constexpr int kTitleColour = 12;    // light red
+constexpr int kFooterColour = 11;   // light cyan
+constexpr int kFieldColour = 2;     // green
+constexpr int kConfirmColour = 15;  // white
+constexpr int kFooterRow = 23;
+
+constexpr std::string_view kTitle = "Brimwold Question Entry";
+constexpr std::string_view kFooter = "Blank response terminates program";
+constexpr std::string_view kQuestionPrompt = "Question  : ";
+constexpr std::string_view kAnswerPrompt = "Answer    : ";
+constexpr std::string_view kConfirmPrompt = "Is this correct?  ";
+
+}  // namespace
+
+std::string StoredEntryText(std::string_view typed) {
+  std::string text(typed);
+  UpperCase(text);
+  std::replace(text.begin(), text.end(), ',', ' ');
+  return text;
+}
+
+std::string SysopQuestionLine(std::string_view question, std::string_view answer) {
+  return std::string(question) + "," + std::string(answer) + "," + std::string(kSysopName);
+}
+
+QuestionEntry::QuestionEntry(LocalScreen& screen, FieldEditor& editor)
+    : screen_(screen), editor_(editor) {}
+
+int QuestionEntry::Run() {
+  screen_.Clear();
+  if (int err = OpenForAppending(); err != 0) return err;
+  for (;;) {
+    screen_.Clear();
+    screen_.GotoXY(1, 1);
+    TextColour(kTitleColour);
+    editor_.ShowLine(Centre(kTitle));
+    EntryEnd end = TakeEntry();
+    if (end == EntryEnd::Failed) return error_;
+    // Without a keyboard no entry could follow: the run ends as after an empty one.
+    if (end == EntryEnd::LastEntry || editor_.KeyboardGone()) break;
+  }
+  file_.Close();
+  return 0;
+}
+
+QuestionEntry::EntryEnd QuestionEntry::TakeEntry() {
+  TextColour(kFooterColour);
+  screen_.GotoXY(1, kFooterRow);
+  editor_.ShowLine(Centre(kFooter));
+
+  TextColour(kFieldColour);
+  std::string question;
+  std::string answer;
+  KeyCode key = 0;
+  editor_.EditField(true, 2, 10, kQuestionPrompt, question, kEntryQuestionLength, key);
+  if (key == keycode::kEsc) return EntryEnd::Abandoned;
+  question = StoredEntryText(question);
+  editor_.EditField(false, 2, 10, kQuestionPrompt, question, kEntryQuestionLength, key);
+
+  editor_.EditField(true, 2, 12, kAnswerPrompt, answer, kEntryAnswerLength, key);
+  answer = StoredEntryText(answer);
+  editor_.EditField(false, 2, 12, kAnswerPrompt, answer, kEntryAnswerLength, key);
+  if (key == keycode::kEsc) return EntryEnd::Abandoned;
+
+  if (question.empty() && answer.empty()) return EntryEnd::LastEntry;
+  if (answer.empty()) return EntryEnd::Dropped;
+
+  TextColour(kConfirmColour);
+  editor_.EditYesNo(true, 2, 14, kConfirmPrompt, confirmed_, key);
+  // A confirmation cut off by the loss of the keyboard was never given.
+  if (!confirmed_ || editor_.KeyboardGone()) return EntryEnd::Refused;
+
+  error_ = AppendLine(question, answer);
+  return error_ == 0 ? EntryEnd::Written : EntryEnd::Failed;
+}
+
+int QuestionEntry::OpenForAppending() {
+  int err = file_.Open(kSysopNewQuestionFile, OpenMode::ReadWrite);
+  if (err != 0) {
+    // Only a missing file is made anew: creating over one that would not open would empty it.
+    if (DosFile::Exists(kSysopNewQuestionFile)) return err;
+    err = file_.Create(kSysopNewQuestionFile);
+    if (err != 0) return err;
+  }
+  return SeekToAppendPoint(file_);
+}
+
+// Each line goes to the disk as it is confirmed, so a run that is broken off keeps it.
+int QuestionEntry::AppendLine(std::string_view question, std::string_view answer) {
+  std::string line = SysopQuestionLine(question, answer) + "\r\n";
+  DosFile::Transfer written = file_.Write(line);
+  if (written.error != 0 || written.count != line.size()) return kRunErrorWrite;
+  if (file_.Sync() != 0) return kRunErrorWrite;
+  return 0;
+}
+
+void QuestionEntry::TextColour(int colour) {
+  screen_.SetAttribute(static_cast<std::uint8_t>((screen_.Attribute() & 0xF0) | (colour & 0x0F)));
+}
+
+}  // namespace brimwold

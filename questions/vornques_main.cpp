@@ -1,0 +1,53 @@
+// VORNQUES: the sysop types new questions at the local console; each confirmed one is appended
+// to new_ques.dat in the current folder. No parameters, no configuration.
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/fatal_signals.h"
+#include "platform/local_console.h"
+#include "platform/run_time_error.h"
+#include "questions/field_editor.h"
+#include "questions/question_entry.h"
+
+namespace {
+
+using namespace brimwold;
+
+// The run on the console; a failed file operation, a fatal signal or an exception comes back
+// as the run-time error to report once the terminal is itself again.
+std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
+  std::unique_ptr<LocalConsole> console = OpenLocalConsole(false);
+  SystemClock clock;
+  FieldEditor editor(console->screen, *console->keyboard, clock);
+  editor.SetHangupFlag(hangup);
+  QuestionEntry entry(console->screen, editor);
+  std::optional<RunTimeError> error;
+  std::optional<RunTimeError> fault = RunTrapped(
+      [&] {
+        try {
+          if (int number = entry.Run(); number != 0) error = RunTimeError{number, 0};
+        } catch (const std::bad_alloc&) {
+          error = RunTimeError{kRunErrorOutOfMemory, 0};
+        } catch (const std::exception&) {
+          error = RunTimeError{kRunErrorOther, 0};
+        }
+      },
+      kRunErrorOther);
+  if (fault) error = fault;
+  console->screen.Present();  // the last entry stays on the screen
+  return error;
+}
+
+}  // namespace
+
+int main() {
+  const volatile int* hangup = InstallHangupFlag();
+  std::optional<RunTimeError> error = RunOnConsole(hangup);
+  if (!error) return 0;
+  std::cerr << FormatRunTimeError(*error) << '\n';
+  return error->number;
+}
