@@ -30,20 +30,6 @@ ConfigLines ReadConfigLines(std::string_view name) {
   return ReadConfigLines(file);
 }
 
-SerialDriverChoice DriverFromLine(std::string_view driverLine) {
-  std::string upper = UpperText(driverLine);
-  if (upper.empty()) return SerialDriverChoice::Bios;
-  switch (upper.front()) {
-    case 'I':
-    case 'H':
-      return SerialDriverChoice::Interrupt;
-    case 'P':
-      return SerialDriverChoice::BiosWithEcho;
-    default:
-      return SerialDriverChoice::Bios;
-  }
-}
-
 GameSettings SettingsFromLines(const ConfigLines& config) {
   GameSettings s;
   s.Driver = config.Line(1);

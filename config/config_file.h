@@ -25,14 +25,6 @@ struct ConfigLines {
 ConfigLines ReadConfigLines(std::string_view name);
 ConfigLines ReadConfigLines(DosFile& file);
 
-// The serial driver that line 1 chooses for a caller who is not at the local console.
-enum class SerialDriverChoice {
-  Interrupt,     // "I" or "H"
-  BiosWithEcho,  // "P": the BIOS service echoes caller output locally
-  Bios,          // any other letter, or an empty line
-};
-SerialDriverChoice DriverFromLine(std::string_view driverLine);
-
 struct GameSettings {
   std::string Driver;          // line 1, as read
   std::string BbsName;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "door/serial_driver.h"
 #include "platform/dos_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -97,7 +98,7 @@ TEST(ReadConfigLines, LineRulesOfTextFiles) {
   ConfigLines lf = ReadConfigLines("lf.cnf");
   EXPECT_EQ(lf.Line(1), "I\nBoard\nAnn\n");
   for (int n = 2; n <= kConfigLineCount; ++n) EXPECT_EQ(lf.Line(n), "");
-  EXPECT_EQ(DriverFromLine(lf.Line(1)), SerialDriverChoice::Interrupt);
+  EXPECT_EQ(DriverFromConfigLine(lf.Line(1)), DriverKind::Interrupt);
 
   // CR alone ends a line, only one LF behind it is skipped, 255 characters are kept, Ctrl-Z
   // ends the file.
@@ -155,13 +156,13 @@ TEST(SettingsFromLines, HowEachLineIsTaken) {
 }
 
 TEST(DriverFromLine, FirstLetterChoosesTheDriver) {
-  const std::vector<std::pair<std::string, SerialDriverChoice>> cases = {
-      {"INTERRUPT", SerialDriverChoice::Interrupt}, {"interrupt", SerialDriverChoice::Interrupt},
-      {"Hardware", SerialDriverChoice::Interrupt},  {"p", SerialDriverChoice::BiosWithEcho},
-      {"Bios", SerialDriverChoice::Bios},           {"", SerialDriverChoice::Bios},
-      {" I", SerialDriverChoice::Bios},             {"X", SerialDriverChoice::Bios},
+  const std::vector<std::pair<std::string, DriverKind>> cases = {
+      {"INTERRUPT", DriverKind::Interrupt}, {"interrupt", DriverKind::Interrupt},
+      {"Hardware", DriverKind::Interrupt},  {"p", DriverKind::BiosEcho},
+      {"Bios", DriverKind::Bios},           {"", DriverKind::Bios},
+      {" I", DriverKind::Bios},             {"X", DriverKind::Bios},
   };
-  for (const auto& [line, choice] : cases) EXPECT_EQ(DriverFromLine(line), choice) << line;
+  for (const auto& [line, choice] : cases) EXPECT_EQ(DriverFromConfigLine(line), choice) << line;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "door/serial_driver.h"
 #include "config/config_questions.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,7 +173,7 @@ TEST(ConfigPass, WrittenFileReadsBackAsTheDoorExpects) {
   dir.Write("VORN.CNF", text);
 
   GameSettings s = SettingsFromLines(ReadConfigLines("VORN.CNF"));
-  EXPECT_EQ(DriverFromLine(s.Driver), SerialDriverChoice::BiosWithEcho);
+  EXPECT_EQ(DriverFromConfigLine(s.Driver), DriverKind::BiosEcho);
   EXPECT_EQ(s.PlayerFileName, "VORN.USR");
   EXPECT_TRUE(s.LogEnabled);
   EXPECT_EQ(s.Chances, 10);
