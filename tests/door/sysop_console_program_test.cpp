@@ -159,8 +159,8 @@ TEST_F(SysopConsole, MacroAnswersTheWaitingPrompt) {
   board.dat[99] = "N";
   Start(board);
   window->Keys("S-F3");
+  EXPECT_TRUE(line.ReadUntil("(y/n) N", 5000)) << line.Output();
   EXPECT_EQ(ExitStatus(dir), "0");
-  EXPECT_NE(line.Output().find("N\r\n"), std::string::npos);
 }
 
 TEST_F(SysopConsole, ChatBothWaysAndOnlyTheSysopsEscEndsIt) {

@@ -72,8 +72,13 @@ TEST(DoorProgram, CallerWithoutGraphicsIsAskedAndMayLeave) {
   ASSERT_TRUE(visit.line.ReadUntil("Do you want ANSI graphics?  (y/n) ", 10000))
       << visit.line.Output();
   visit.line.Write("x\r");
-  ASSERT_TRUE(visit.line.ReadUntil("x\r\nDo you want ANSI graphics?", 0) ||
-              visit.line.ReadUntil("Answering no will return you to the Board", 10000));
+  // The whole question again after the echo of the refused answer and one empty line.
+  ASSERT_TRUE(visit.line.ReadUntil("(y/n) x\r\nThis door uses extensive ANSI graphics and you "
+                                   "are not currenly in graphics mode\r\n\r\nDo you wish to "
+                                   "continue with ANSI graphics?\r\nAnswering no will return "
+                                   "you to the Board\r\n\r\nDo you want ANSI graphics?  (y/n) ",
+                                   10000))
+      << visit.line.Output();
   visit.line.Write("n\r");
   EXPECT_EQ(visit.door->Wait(10000), 0);
   std::string output = visit.line.Output();

@@ -75,8 +75,10 @@ bool Pty::ReadUntil(const std::string& text, int timeoutMs) {
     char buffer[4096];
     ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return output_.find(text) != std::string::npos;  // the program closed its side
+      // No program holds the terminal (not yet, or no more): look again shortly.
+      timespec pause{0, 20 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+      continue;
     }
     output_.append(buffer, static_cast<std::size_t>(n));
   }
