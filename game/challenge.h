@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "config/config_file.h"  // kMaxChances: Chances is never above it
 #include "game/ladder.h"
 
 namespace brimwold {
 
-inline constexpr int kMaxChances = 10;
 inline constexpr std::int32_t kDefenderPoints = 500;  // to the opponent who held off a challenge
 inline constexpr int kLowestOfferedFrom = 29;          // callers further down are offered 26-28
 

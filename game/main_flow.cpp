@@ -1,0 +1,139 @@
+#include "game/main_flow.h"
+
+#include <memory>
+
+#include "door/text_utils.h"
+#include "game/visit.h"
+
+namespace brimwold {
+namespace {
+
+[[noreturn]] void EndVisit(Visit& visit) {
+  visit.Log.Close();
+  visit.door.DoorEnd();
+}
+
+// Cut short from the title screen on: the ladder held in memory is kept.
+[[noreturn]] void SaveAndEnd(Visit& visit) {
+  StopOnFailure(visit, SavePlayers(visit.ladder, visit.door.Files(), visit.Settings.PlayerFileName));
+  EndVisit(visit);
+}
+
+void EndIfOver(Visit& visit) {
+  if (visit.door.VisitOver) EndVisit(visit);
+}
+
+void SaveAndEndIfOver(Visit& visit) {
+  if (visit.door.VisitOver) SaveAndEnd(visit);
+}
+
+// Before any game file is opened: a caller without graphics may take them or go back.
+void AnsiCheck(DoorLayer& door) {
+  if (door.GraphicsMode) return;
+  for (;;) {
+    EmptyLines(door, 1);
+    door.DisplayLine(
+        "This door uses extensive ANSI graphics and you are not currenly in graphics mode");
+    EmptyLines(door, 1);
+    door.DisplayLine("Do you wish to continue with ANSI graphics?");
+    door.DisplayLine("Answering no will return you to the Board");
+    EmptyLines(door, 1);
+    door.DisplayText("Do you want ANSI graphics?  (y/n) ");
+    std::string reply = UpperText(ReadReply(door, 1));
+    if (door.VisitOver) door.DoorEnd();
+    if (reply == "Y") {
+      door.GraphicsMode = true;
+      return;
+    }
+    if (reply == "N") door.DoorEnd();
+  }
+}
+
+void ReadSettings(Visit& visit) {
+  ConfigLines lines = ReadConfigLines(visit.door.ConfigFileName);
+  if (lines.error != 0) StopOnFailure(visit, FileFailure::Of(lines.error, visit.door.ConfigFileName));
+  visit.Settings = SettingsFromLines(lines);
+  // A "0" would ask no guess at all yet count the challenge as lost.
+  if (visit.Settings.Chances < 1) visit.Settings.Chances = 1;
+}
+
+void OpenLog(Visit& visit) {
+  if (!visit.Settings.LogEnabled) return;
+  StopOnFailure(visit, visit.Log.Open(visit.door.Files()));
+}
+
+void FindTheCaller(Visit& visit) {
+  CallerMatch match = FindCaller(visit.ladder, visit.door.CallerName, visit.Sysop());
+  visit.door.CallerName = match.CallerName;
+  visit.CallerIndex = match.CallerIndex;
+  visit.NewPlayer = match.NewPlayer;
+}
+
+void EndOfTurn(Visit& visit) {
+  DoorLayer& door = visit.door;
+  SaveAndEndIfOver(visit);
+  door.ClearScreen();
+  ColourLine(door, 1, "Sorting user file ");
+  SortLadder(visit);
+  ShowStandings(visit);
+  WriteLadderBulletin(visit);
+  door.PressEnter();
+  StopOnFailure(visit, SavePlayers(visit.ladder, door.Files(), visit.Settings.PlayerFileName));
+  if (!visit.Settings.AdvanceOnlyWhenAnswered || visit.AnsweredCorrectly) {
+    StopOnFailure(visit, AdvanceQuestion(visit.Questions));
+  }
+}
+
+void OfferContribution(Visit& visit) {
+  DoorLayer& door = visit.door;
+  door.ClearScreen();
+  EmptyLines(door, 5);
+  door.ColourText(1, "                Would you like to enter a question?   ");
+  door.ColourText(7, "(y or N)  ");
+  std::string reply = ReadReply(door, 1);
+  if (reply == "y" || reply == "Y") ContributeQuestion(visit);
+}
+
+}  // namespace
+
+void RunVisit(DoorLayer& door) {
+  door.LoadColours(kColourTableName);
+  door.DoorStart();
+  door.DoorName = std::string(kGameDoorName);
+  door.User.UserFlags = static_cast<std::uint8_t>(door.User.UserFlags & ~kUserFlagDoorBit);
+  EmptyLines(door, 10);
+  AnsiCheck(door);
+
+  // The ladder alone is 33 KB: the visit lives on the heap.
+  auto visit = std::make_unique<Visit>(door);
+  visit->Today = DateStamp(door.TheClock().Now());
+  door.ClearScreen();
+  ReadSettings(*visit);
+  if (visit->Settings.AnswerMinutes > 0) door.KeyboardTimeout = visit->Settings.AnswerMinutes;
+  OpenLog(*visit);
+  EndIfOver(*visit);
+
+  if (!LoadPlayersScreen(*visit)) EndVisit(*visit);
+  FindTheCaller(*visit);
+  EndIfOver(*visit);
+  LoadQuestionScreen(*visit);
+  if (visit->CallerIndex == 0 && !EnrolCallerScreen(*visit)) EndVisit(*visit);
+
+  TitleScreen(*visit);
+  SaveAndEndIfOver(*visit);
+  WelcomeScreen(*visit);
+  SaveAndEndIfOver(*visit);
+  RunChallenge(*visit);
+  SaveAndEndIfOver(*visit);
+  SettleChallenge(*visit);
+  SaveAndEndIfOver(*visit);
+  if (!visit->TurnSkipped) EndOfTurn(*visit);
+
+  OfferContribution(*visit);
+  if (visit->Settings.PointsInEffect) WritePointsBulletin(*visit);
+  ClosingScreen(*visit);
+  door.ColourReset();
+  EndVisit(*visit);
+}
+
+}  // namespace brimwold
