@@ -89,6 +89,7 @@ struct GameBoard {
 struct Played {
   std::unique_ptr<DoorRig> rig;
   int code = 0;
+  bool cutShort = false;  // VisitOver at the end: a lost carrier or a script that ran out
   std::string sent;
   std::string File(const std::string& name) const { return rig->File(name); }
   bool Exists(const std::string& name) const { return rig->dir.Exists(name); }
@@ -104,6 +105,7 @@ Played Play(const GameBoard& game, std::string_view script, std::int64_t carrier
   if (carrierLostAt >= 0) p.rig->line->SetCarrier(false, carrierLostAt);
   p.code = p.rig->Run([](DoorLayer& door) { RunVisit(door); });
   p.sent = p.rig->Sent();
+  p.cutShort = p.rig->layer->VisitOver;
   return p;
 }
 
@@ -120,6 +122,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   script += "\r\r";                        // review the points bulletin, then Enter
   Played p = Play(game, script);
   ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
 
   // The sysop's record was created alone (the backup holds it), then the caller was enrolled in
   // position 2 and took position 1 with its 2500 points; the sysop moved down one loss richer.
@@ -196,6 +199,188 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   EXPECT_NE(p.sent.find("Returning you back to  "), std::string::npos);
   std::string reset = "\x1b[" + p.rig->layer->ColourTable[0] + "m";
   EXPECT_EQ(p.sent.substr(p.sent.size() - reset.size()), reset);
+}
+
+TEST(Visit, SecondCallTheSameDayIsTurnedAwayAndRewritesNothing) {
+  GameBoard game;
+  Played first = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
+  ASSERT_EQ(first.code, 0);
+  ASSERT_FALSE(first.cutShort);
+  GameBoard again;
+  for (const char* name : {"VORN.USR", "nextques.dat"}) again.files[name] = first.File(name);
+
+  // ANSI yes, a key, no help, the Enter after the refusal, no question, no review.
+  Played p = Play(again, "y\rx\r\r\rn\r");
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_NE(p.sent.find("Welcome back JOHN SMITH"), std::string::npos);
+  EXPECT_NE(p.sent.find("Sorry you have had your chance to play today"), std::string::npos);
+  EXPECT_NE(p.sent.find("Try again tomorrow!"), std::string::npos);
+  EXPECT_EQ(p.sent.find("Who do you wish to challenge?"), std::string::npos);
+  EXPECT_NE(p.sent.find("Would you like to enter a question?"), std::string::npos);
+  EXPECT_EQ(p.File("VORN.USR"), first.File("VORN.USR"));
+  EXPECT_FALSE(p.Exists("vorn.bup"));
+  EXPECT_EQ(p.File("nextques.dat"), first.File("nextques.dat"));
+}
+
+TEST(Visit, CarrierLostAtTheTitleSavesTheEnrolledCaller) {
+  GameBoard game;
+  Played p = Play(game, "y\r", 1000);  // the title's key is never typed
+  ASSERT_EQ(p.code, 0);
+  EXPECT_TRUE(p.cutShort);
+  PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 1, 2500);
+  PlayerRecord caller = Player("JOHN", "SMITH", "", 2, 0);
+  caller.Sex = 'M';
+  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({sysop}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({sysop, caller}));
+  EXPECT_EQ(p.sent.find("Welcome"), std::string::npos);
+  EXPECT_EQ(p.File("vorn.log"), "");  // the log was open, nothing had happened yet
+}
+
+TEST(Visit, CarrierLostAtTheAnsiQuestionTouchesNoGameFile) {
+  GameBoard game;
+  Played p = Play(game, "", 1000);
+  ASSERT_EQ(p.code, 0);
+  EXPECT_TRUE(p.cutShort);
+  EXPECT_NE(p.sent.find("Do you want ANSI graphics?  (y/n) "), std::string::npos);
+  for (const char* name : {"VORN.USR", "vorn.bup", "vorn.log", "nextques.dat", "BLT1"}) {
+    EXPECT_FALSE(p.Exists(name)) << name;
+  }
+}
+
+TEST(Visit, AnsiQuestionRepeatsUntilYesOrNoAndNoReturnsToTheBoard) {
+  GameBoard game;
+  Played p = Play(game, "x\rn\r");
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_EQ(Count(p.sent, "Do you want ANSI graphics?"), 2u);
+  EXPECT_FALSE(p.rig->layer->VisitOver);
+  EXPECT_FALSE(p.Exists("VORN.USR"));
+  EXPECT_FALSE(p.Exists("vorn.log"));
+}
+
+TEST(Visit, CallerWithGraphicsIsNotAskedForThem) {
+  GameBoard game;
+  game.board.sys.Graphics = 'Y';
+  Played p = Play(game, "x\rn\rn\rn\r");  // a key, no help, declines, no question, no review
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_EQ(p.sent.find("ANSI graphics"), std::string::npos);
+  EXPECT_NE(p.sent.find("Do you wish to play (Y or n)"), std::string::npos);
+  // Declining skips the turn: the enrolled caller is not kept.
+  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_FALSE(p.Exists("vorn.bup"));
+}
+
+// Every guess wrong, "try again" answered with Enter: the number of guesses the setting gives.
+TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
+  struct Case {
+    const char* chances;
+    int guesses;
+  };
+  for (const Case c : {Case{"25", 10}, Case{"0", 1}, Case{"3", 3}}) {
+    GameBoard game;
+    game.Setting(9) = c.chances;
+    game.Setting(13) = "N";  // no answer offered
+    std::string script(kToTheQuestion);
+    for (int i = 0; i < c.guesses; ++i) script += i + 1 < c.guesses ? "rome\r\r" : "rome\r";
+    script += "\r\r\rn\r";  // after the guesses, the standings, no question, no review
+    Played p = Play(game, script);
+    ASSERT_EQ(p.code, 0) << c.chances;
+    EXPECT_FALSE(p.cutShort) << c.chances;
+    EXPECT_EQ(Count(p.sent, "guess was wrong"), static_cast<std::size_t>(c.guesses)) << c.chances;
+    EXPECT_EQ(Count(p.sent, "Would you care to try again"),
+              static_cast<std::size_t>(c.guesses - 1))
+        << c.chances;
+    EXPECT_NE(p.sent.find("You will have " + std::to_string(c.guesses) + " chances"),
+              std::string::npos)
+        << c.chances;
+    // The sysop held off the challenge: 500 points, and stays on top by points.
+    EXPECT_EQ(p.File("VORN.USR").substr(0, 83),
+              PlayerBytes({[] {
+                PlayerRecord r = Player("ANNA", "QUILL", "800101", 1, 3000);
+                r.TimesChallenged.Set(1);
+                return r;
+              }()}))
+        << c.chances;
+  }
+}
+
+TEST(Visit, WrongGuessesLowerTheStakeRevealTheAnswerAndPayTheDefender) {
+  GameBoard game;
+  game.files["QUESTION.DAT"] = QuestionFile({Question("THE FAMOUS FORMULA", "E=MC2")});
+  game.Setting(18) = "Y";
+  game.Setting(19) = "1000";
+  std::string script(kToTheQuestion);
+  script += "e=mc3\r\r" "e=m\r\r" "emc2\r";  // three wrong guesses
+  script += "\r";                            // after the guesses
+  script += "\r\r";                          // see the answer, Enter
+  script += "\r\rn\r";                       // the standings, no question, no review
+  Played p = Play(game, script);
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_NE(p.sent.find("For every wrong guess the points you are playing for will be reduced by "
+                        "1000"),
+            std::string::npos);
+  std::size_t first = p.sent.find("You are playing for 2500");
+  std::size_t second = p.sent.find("You are playing for 1500");
+  std::size_t third = p.sent.find("You are playing for 500");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(third, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(p.sent.find("*=**N   (Max 5 )"), std::string::npos);
+  EXPECT_NE(p.sent.find("E=MCN   (Max 5 )"), std::string::npos);  // revealed by the first guess
+  EXPECT_NE(p.sent.find("The correct answer was: E=MC2"), std::string::npos);
+
+  PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 1, 3000);
+  sysop.TimesChallenged.Set(1);
+  PlayerRecord caller = Player("JOHN", "SMITH", "261222", 2, 0);
+  caller.Sex = 'M';
+  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({sysop, caller}));
+  // Not answered: the question stays in play.
+  QuestionRecord pointer = Question("2", "0");
+  EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
+}
+
+TEST(Visit, FullLadderRefusesTheCallerAndChangesNoFile) {
+  for (int records : {400, 401}) {
+    GameBoard game;
+    std::vector<PlayerRecord> players;
+    for (int i = 1; i <= records; ++i) {
+      players.push_back(Player("PLAYER", "NO" + std::to_string(i), "261201", i, 0));
+    }
+    game.files["VORN.USR"] = PlayerBytes(players);
+    Played p = Play(game, "y\r\r");
+    ASSERT_EQ(p.code, 0) << records;
+    EXPECT_NE(p.sent.find("Notify the SYSOP that the user file has reached its max"),
+              std::string::npos)
+        << records;
+    EXPECT_NE(p.sent.find("Thank you !!"), std::string::npos) << records;
+    EXPECT_EQ(p.sent.find("Version 7.08"), std::string::npos) << records;
+    EXPECT_EQ(p.File("VORN.USR"), game.files["VORN.USR"]) << records;
+    EXPECT_FALSE(p.Exists("vorn.bup")) << records;
+    EXPECT_FALSE(p.Exists("BLT1")) << records;
+  }
+}
+
+TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
+  GameBoard game;
+  game.files.erase("QUESTION.DAT");
+  // ANSI yes, the Enter after the missing file, a key, no help, the Enter after "no question".
+  Played p = Play(game, "y\r\rx\r\r\rn\r");
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_NE(p.sent.find("Question File not found"), std::string::npos);
+  EXPECT_NE(p.sent.find("Notify the Sysop!!"), std::string::npos);
+  EXPECT_NE(p.sent.find("There is no question to play today"), std::string::npos);
+  EXPECT_EQ(p.sent.find("Do you wish to play"), std::string::npos);
+  EXPECT_EQ(p.sent.find("G O O D"), std::string::npos);
+  EXPECT_NE(p.sent.find("Thank you for playing"), std::string::npos);
+  // The sysop's new file is all there is: the caller was not stamped or kept.
+  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
 }  // namespace
