@@ -383,5 +383,36 @@ TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
   EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
+TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmere) {
+  GameBoard game;
+  game.Setting(12) = "Y";
+  // ANSI yes, "x" then "f" to the sex question, a key, no help, play, position 1, the rules.
+  std::string script = "y\rx\rf\rk\r\r1\r\r";
+  script += "paris\r\r\rn\rn\r";  // right, congratulations, standings, no question, no review
+  Played p = Play(game, script);
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_EQ(Count(p.sent, "Are you a Male or Female ?"), 2u);
+  EXPECT_EQ(Count(p.sent, "~female art~"), 1u);
+  EXPECT_EQ(p.sent.find("~male art~"), std::string::npos);
+  std::string players = p.File("VORN.USR");
+  ASSERT_EQ(players.size(), 2 * sizeof(PlayerRecord));
+  EXPECT_EQ(players[82], 'F');  // the caller, now in position 1
+  EXPECT_NE(p.File("BLT1").find(Centre("Larkmere") + "\r\n"), std::string::npos);
+  std::size_t closing = p.sent.rfind("Thank you for playing");
+  ASSERT_NE(closing, std::string::npos);
+  EXPECT_NE(p.sent.find(Centre("Brimwold"), closing), std::string::npos);
+}
+
+TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathBeforeTheSave) {
+  GameBoard game;
+  game.Setting(7) = "NOSUCHDIR\\BLT1";
+  Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
+  EXPECT_EQ(p.code, 99);
+  EXPECT_NE(p.File("$door.err").find("Runtime error: 3"), std::string::npos);
+  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_FALSE(p.Exists("vorn.bup"));
+}
+
 }  // namespace
 }  // namespace brimwold
