@@ -29,6 +29,7 @@ using brimwold::testing::Pty;
 using brimwold::testing::TempDir;
 
 constexpr std::size_t kFileBytes = 1 << 20;
+const char kTitlePause[] = "Press any key to continue";
 const char kHelpPrompt[] = " (y or N) ";
 const char kAfterFile[] = "Press (Enter) to continue:";
 
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   // "-G": no "More:" pause, so the file streams whole.
   ChildProgram door({BRIMWOLD_BIN_DIR "/vorndoor", "VORN.CNF", "pcboard", "-G"}, dir.Path(),
                     {"TSLCOM1=" + line.SlaveName()}, -1, -1);
+  if (line.ReadUntil(kTitlePause, 20000)) line.Write("\r");
   if (!line.ReadUntil(kHelpPrompt, 20000)) {
     std::fprintf(stderr, "the door did not reach the help prompt:\n%s\n", line.Output().c_str());
     return 1;

@@ -14,6 +14,7 @@ namespace {
 constexpr char kEsc = 27;
 constexpr std::size_t kFileLineMax = 128;
 constexpr std::size_t kTextMax = 255;
+constexpr std::int64_t kLineCarrierEveryMs = 100;
 
 std::string Spaced(int n) { return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' '); }
 
@@ -88,7 +89,14 @@ void DoorLayer::NewLine() {
   DisplayChar('\r');
   DisplayChar('\n');
   LineCount = static_cast<std::int16_t>(LineCount + 1);
-  CarrierCheck();
+  // A stream of lines looks at the carrier a few times a second, not at every line end.
+  std::int64_t tick = clock_.Tick();
+  if (tick - lastLineCarrierTick_ >= kLineCarrierEveryMs || tick < lastLineCarrierTick_ ||
+      !lineCarrierChecked_) {
+    lineCarrierChecked_ = true;
+    lastLineCarrierTick_ = tick;
+    CarrierCheck();
+  }
 }
 
 void DoorLayer::DisplayLine(std::string_view text) {

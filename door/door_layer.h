@@ -249,6 +249,8 @@ class DoorLayer {
   bool inStatusLine_ = false;
   bool ending_ = false;
   bool debugCapturePaused_ = false;
+  bool lineCarrierChecked_ = false;
+  std::int64_t lastLineCarrierTick_ = 0;
   int statusColumn_ = 1;
   std::string driverLine_ = "NONE";  // the configuration file's first line
 };

@@ -79,7 +79,6 @@ void SerialDriver::SerialClose() {
 bool SerialDriver::SerialSend(std::string_view text) {
   pauseChar_ = kPauseKey;
   if (!Interrupt()) return SendDirect(text);
-  Service();
   std::size_t queued = 0;
   bool gaveUp = false;
   while (true) {
@@ -87,7 +86,9 @@ bool SerialDriver::SerialSend(std::string_view text) {
     while (queued < text.size() && send_.Put(static_cast<std::uint8_t>(text[queued]))) ++queued;
     if (queued == text.size() || gaveUp) break;
   }
-  Service();
+  // Small texts are gathered into runs for the line; every wait, read and drain sends the rest,
+  // and the caller's Ctrl-S and Ctrl-K are seen at least once a run.
+  if (send_.Count() >= kSendRun) Service();
   return queued == text.size();
 }
 
@@ -135,6 +136,7 @@ void SerialDriver::EraseInputEcho(std::uint8_t key) {
 
 bool SerialDriver::WaitOutputAtMost(int count) {
   if (!Interrupt()) return true;
+  if (count > 0 && send_.Count() <= count) return true;  // below the mark: nothing to wait for
   return WaitFor([this, count] { return send_.Count() <= count; });
 }
 

@@ -86,6 +86,15 @@ void TerminalView::Present(const LocalScreen& screen) {
   generation_ = screen.Generation();
 }
 
-void HeadlessView::Transcript(std::string_view text) { WriteAllTo(outputFd_, text); }
+void HeadlessView::Transcript(std::string_view text) {
+  pending_.append(text);
+  if (pending_.size() >= 4096) Flush();
+}
+
+void HeadlessView::Flush() {
+  if (pending_.empty()) return;
+  WriteAllTo(outputFd_, pending_);
+  pending_.clear();
+}
 
 }  // namespace brimwold

@@ -45,11 +45,16 @@ class TerminalView final : public ScreenView {
 class HeadlessView final : public ScreenView {
  public:
   explicit HeadlessView(int outputFd) : outputFd_(outputFd) {}
-  void Present(const LocalScreen&) override {}
+  ~HeadlessView() override { Flush(); }
+  // The transcript is gathered and written before the program waits (or when a few kilobytes
+  // have piled up), so a stream of small texts costs few writes.
+  void Present(const LocalScreen&) override { Flush(); }
   void Transcript(std::string_view text) override;
+  void Flush();
 
  private:
   int outputFd_;
+  std::string pending_;
 };
 
 // The escape text that selects a PC attribute on an ANSI terminal.

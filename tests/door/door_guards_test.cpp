@@ -24,14 +24,14 @@ TEST(DoorGuards, KeyboardTimeOutAfterThreeMinutesWithItsBells) {
   std::vector<std::int64_t> bellTicks;
   std::size_t seen = 0;
   rig.clock.onWait = [&](std::int64_t tick) {
-    const std::string& sent = rig.line->Sent();
+    const std::string sent = rig.Sent();
     for (; seen < sent.size(); ++seen)
       if (sent[seen] == '\a') bellTicks.push_back(tick);
   };
   int key = 0;
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     seen = 0;
     key = door.GetKey();
   });
@@ -53,7 +53,7 @@ TEST(DoorGuards, NoTimeOutWhenTheBoardSetsNone) {
   int key = 0;
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     key = door.GetKey();
   });
   EXPECT_EQ(key, 'k');
@@ -70,21 +70,21 @@ TEST(DoorGuards, MinutesLeftWarningAtFourAndOne) {
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
     rig.line->Type("a\r");
-    rig.line->ClearSent();
+    rig.ClearSent();
     std::string text;
     door.InputLine(text, 10);
-    first = rig.line->Sent();
-    rig.line->ClearSent();
+    first = rig.Sent();
+    rig.ClearSent();
     rig.line->Type("b\r");
     text.clear();
     door.InputLine(text, 10);
-    second = rig.line->Sent();
+    second = rig.Sent();
     door.Pcb.MinutesAllowed.Set(6);
-    rig.line->ClearSent();
+    rig.ClearSent();
     rig.line->Type("c\r");
     text.clear();
     door.InputLine(text, 10);
-    third = rig.line->Sent();
+    third = rig.Sent();
   });
   EXPECT_NE(first.find("Warning: Automatic disconnect in (4) minutes!"), std::string::npos);
   EXPECT_EQ(second.find("Warning"), std::string::npos);
@@ -145,7 +145,7 @@ TEST(DoorGuards, LineFullBellAndUnfilteredCharacters) {
   std::string text;
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     rig.line->Type("a\x82" "bc\r");
     door.InputLine(text, 3);
   });
@@ -230,7 +230,7 @@ TEST(DoorOutput, ColoursAreSentOnceUntilAnotherIsChosen) {
   DoorRig rig(board);
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     door.ColourText(3, "a");
     door.ColourText(3, "b");
     door.ColourText(2, "c");
@@ -243,7 +243,7 @@ TEST(DoorOutput, WithoutGraphicsNoColoursButScreenClears) {
   DoorRig rig(RemoteCallerBoard());
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     door.ColourText(3, "a");
     door.ClearScreen();
     door.GotoXY(5, 7);
@@ -268,7 +268,7 @@ TEST(DoorOutput, MorePauseAtPageLengthAndItsAnswers) {
     rig.dir.Write("LONG.TXT", NumberedLines(60));
     rig.Run([&](DoorLayer& door) {
       door.DoorStart();
-      rig.line->ClearSent();
+      rig.ClearSent();
       door.LineCount = 1;
       rig.line->Type(std::string(c.answer) + c.answer);
       door.DisplayFile("long.txt");
@@ -302,7 +302,7 @@ TEST(DoorOutput, LongFileLinesArriveWhole) {
   rig.dir.Write("WIDE.TXT", longLine + "\r\nend\r\n");
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     door.DisplayFile("WIDE.TXT");
   });
   EXPECT_NE(rig.Sent().find(longLine + "\r\nend\r\n"), std::string::npos);
@@ -317,7 +317,7 @@ TEST(DoorOutput, GraphicsFileChosenFirstAndDollarCodesReplaced) {
   rig.dir.Write("TITLEG", "Hi $FIRST$, from $SYSOP$ on node $N$\r\n");
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     door.DisplayFile("TITLE");
   });
   EXPECT_NE(rig.Sent().find("Hi JOHN, from THE SYSOP on node 1\r\n"), std::string::npos);

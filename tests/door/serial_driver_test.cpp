@@ -92,9 +92,11 @@ TEST(SerialRingTest, WrapsFrom3000To1KeepingOrderAndRefusesWhenFull) {
   EXPECT_FALSE(ring.Take());
 }
 
-TEST_F(SerialDriverTest, OpenRaisesDtrAndRtsAndSendsGoOutAtOnce) {
+TEST_F(SerialDriverTest, OpenRaisesDtrAndRtsAndSendsGoOutAtTheNextKick) {
   EXPECT_EQ(line.Controls(), (std::vector<ControlChange>{{'D', true, 0}, {'R', true, 0}}));
   EXPECT_TRUE(driver.SerialSend("hello"));
+  EXPECT_EQ(line.Sent(), "");  // a short text waits in the ring for the next service step
+  driver.Kick();
   EXPECT_EQ(line.Sent(), "hello");
   EXPECT_EQ(driver.BytesWaiting(), 0);
   EXPECT_TRUE(stallTicks.empty());
@@ -103,6 +105,7 @@ TEST_F(SerialDriverTest, OpenRaisesDtrAndRtsAndSendsGoOutAtOnce) {
 TEST_F(SerialDriverTest, CtrlSPausesAndTheNextKeyResumesWithoutBeingAKey) {
   line.Type("\x13");
   driver.SerialSend("abc");
+  driver.Kick();
   EXPECT_TRUE(driver.Paused());
   EXPECT_EQ(line.Sent(), "");
   EXPECT_EQ(driver.BytesWaiting(), 3);
@@ -120,6 +123,7 @@ TEST_F(SerialDriverTest, PausedOutputAboveTheMarkWaitsForTheResumingKey) {
   EXPECT_TRUE(driver.SerialSend("more"));
   EXPECT_EQ(clock.Tick(), 5000);
   EXPECT_FALSE(stallTicks.empty());
+  driver.Kick();
   EXPECT_EQ(line.Sent().size(), 2705u);
   EXPECT_TRUE(driver.SerialReady()) << "only the first key after the pause is swallowed";
   EXPECT_EQ(driver.SerialRead(), 'o');
@@ -173,6 +177,7 @@ TEST_F(SerialDriverTest, NoCtsWaitSendsDespiteCtsLow) {
   line.SetCts(false);
   driver.SetNoCtsWait(true);
   driver.SerialSend("abc");
+  driver.Kick();
   EXPECT_EQ(line.Sent(), "abc");
 }
 
@@ -260,6 +265,7 @@ TEST_F(SerialDriverTest, ReadGives227WhenTheCarrierGoesAndNeverDeliversACaller22
 
   line.Type("\x13");
   driver.SerialSend("x");
+  driver.Kick();
   ASSERT_TRUE(driver.Paused());
   line.SetCarrier(false, 1500);
   EXPECT_EQ(driver.SerialRead(), kCarrierLostKey);

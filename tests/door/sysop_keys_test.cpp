@@ -100,7 +100,7 @@ TEST(SysopKeys, ChatBothSidesWithWordWrapAndOnlyTheSysopsEscEnds) {
   rig.keyboard.PushKey(27, 4000);
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     door.SysopKey(0x44);
   });
   std::string sent = rig.Sent();
@@ -129,7 +129,7 @@ TEST(SysopKeys, NodeListShowsTheStatusTexts) {
                                  record('U', " 4", "SKIPPED", "") + record('Q', "3", "BOB", ""));
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
-    rig.line->ClearSent();
+    rig.ClearSent();
     door.SysopKey(0x32);
   });
   std::string sent = rig.Sent();

@@ -43,7 +43,16 @@ class DoorRig {
   // DoorEnd or the fatal path ended with, or -1 when `visit` returned without ending.
   int Run(const std::function<void(DoorLayer&)>& visit);
 
-  std::string Sent() const { return line ? line->Sent() : std::string(); }
+  // What reached the caller; the driver's last service step is run first, as it would have
+  // run by the time the caller sees the bytes.
+  std::string Sent() const {
+    if (layer && layer->Serial()) layer->Serial()->Kick();
+    return line ? line->Sent() : std::string();
+  }
+  void ClearSent() {
+    Sent();
+    if (line) line->ClearSent();
+  }
   std::string File(const std::string& name) const { return dir.Read(name); }
   std::string ScreenRow(int row) const { return screen.RowText(row); }
 
