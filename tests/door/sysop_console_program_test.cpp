@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -13,6 +11,7 @@
 #include "tests/support/door_rig.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_window.h"
 
 namespace brimwold {
 namespace {
@@ -22,60 +21,15 @@ using testing::Pty;
 using testing::RemoteCallerBoard;
 using testing::TempDir;
 using testing::TestBoard;
+using testing::HaveTmux;
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-bool HaveTmux() { return std::system("tmux -V > /dev/null 2>&1") == 0; }
-
-// The door in its own tmux server and window of 80 x 25.
-class SysopWindow {
+// The door in a tmux window as the sysop's terminal.
+class SysopWindow : public testing::TmuxWindow {
  public:
   SysopWindow(const TempDir& dir, const std::string& lineName, const std::string& extraEnv = "")
-      : socket_(dir / "tmux.sock") {
-    std::string command = "cd '" + dir.Path() + "' && env TSLCOM1='" + lineName + "' " +
-                          extraEnv + " '" + ProgramPath("vorndoor") +
-                          "' DOOR.CNF PCB; echo $? > exit.txt; sleep 60";
-    Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
-  }
-  ~SysopWindow() { Tmux("kill-server"); }
-
-  void Keys(const std::string& keys) {
-    Tmux("send-keys " + keys);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  std::string Screen() { return Tmux("capture-pane -p"); }
-  std::string Row(int row) {
-    std::string screen = Screen();
-    std::size_t at = 0;
-    for (int r = 1; r < row && at != std::string::npos; ++r) {
-      at = screen.find('\n', at);
-      if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return "";
-    return screen.substr(at, screen.find('\n', at) - at);
-  }
-  // Waits until the screen shows `text`.
-  bool Shows(const std::string& text, int timeoutMs = 5000) {
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
- private:
-  std::string Tmux(const std::string& args) {
-    return Run("tmux -S '" + socket_ + "' " + args + " 2>/dev/null");
-  }
-  std::string socket_;
+      : TmuxWindow(dir.Path(), "cd '" + dir.Path() + "' && env TSLCOM1='" + lineName + "' " +
+                                   extraEnv + " '" + ProgramPath("vorndoor") +
+                                   "' DOOR.CNF PCB; echo $? > exit.txt; sleep 60") {}
 };
 
 TestBoard BoardLoggedOnNow() {

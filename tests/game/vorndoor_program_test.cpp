@@ -4,11 +4,15 @@
 #include <termios.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
 
 #include "door/pcboard_records.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_window.h"
 
 namespace brimwold {
 namespace {
@@ -143,6 +147,159 @@ TEST(DoorProgram, AFatalSignalIsARunTimeErrorAndTheTerminalIsLeftSane) {
   tcgetattr(console.slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+}  // namespace
+}  // namespace brimwold
+
+namespace brimwold {
+namespace {
+
+using testing::HaveTmux;
+using testing::TmuxWindow;
+
+// Waits for each prompt in turn: the n-th appearance of a text counts once.
+class Caller {
+ public:
+  explicit Caller(Pty& line) : line_(line) {}
+  bool Answer(const std::string& prompt, const std::string& reply, int timeoutMs = 10000) {
+    std::size_t seen = seen_[prompt];
+    for (int waited = 0; waited <= timeoutMs; waited += 200) {
+      if (Count(line_.Output(), prompt) > seen) {
+        seen_[prompt] = seen + 1;
+        line_.Write(reply);
+        return true;
+      }
+      line_.ReadFor(200);
+    }
+    return false;
+  }
+  static std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
+    return n;
+  }
+
+ private:
+  Pty& line_;
+  std::map<std::string, std::size_t> seen_;
+};
+
+std::string QuestionRecordFile() {
+  auto record = [](const std::string& question, const std::string& answer) {
+    std::string r(82, '\0');
+    r[0] = static_cast<char>(question.size());
+    r.replace(1, question.size(), question);
+    r[61] = static_cast<char>(answer.size());
+    r.replace(62, answer.size(), answer);
+    return r;
+  };
+  return record("2", "0") + record("WHAT IS THE CAPITAL OF FRANCE", "PARIS") +
+         record("HOW MANY LEGS HAS A SPIDER", "8");
+}
+
+TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay) {
+  TestBoard board = BoardLoggedOnNow();
+  board.config = {"I", "Test Board", "Anna", "Quill", "", "VORN.USR", "BLT1", "Y", "3", "Y",
+                  "0", "N", "Y", "Y", "N", "N", "0", "N", "0", "", "QUESTION.DAT",
+                  "NEW_QUES.DAT"};
+  TempDir dir;
+  board.Write(dir);
+  dir.Write("QUESTION.DAT", QuestionRecordFile());
+  dir.Write("bwd.dat", "~ the title ~\r\n");
+  auto visit = [&](const std::function<void(Caller&)>& play) {
+    Pty line;
+    line.CloseSlave();
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, dir.Path(),
+                      {"TSLCOM1=" + line.SlaveName()}, -1, -1);
+    Caller caller(line);
+    play(caller);
+    int code = door.Wait(15000);
+    line.ReadFor(100);
+    return std::make_pair(code, line.Output());
+  };
+
+  auto [code, output] = visit([](Caller& c) {
+    EXPECT_TRUE(c.Answer("(y/n) ", "y\r"));
+    EXPECT_TRUE(c.Answer("Press any key to continue", "x"));
+    EXPECT_TRUE(c.Answer("(y or N) ", "\r"));
+    EXPECT_TRUE(c.Answer("Do you wish to play", "y\r"));
+    EXPECT_TRUE(c.Answer("Enter the number that you wish to challenge", "1\r"));
+    EXPECT_TRUE(c.Answer("Press (Enter) to continue:", "\r"));
+    EXPECT_TRUE(c.Answer("guess?", "paris\r"));
+    EXPECT_TRUE(c.Answer("Press (Enter) to continue:", "\r"));
+    EXPECT_TRUE(c.Answer("Press (Enter) to continue:", "\r"));
+    EXPECT_TRUE(c.Answer("Would you like to enter a question?", "n\r"));
+    EXPECT_TRUE(c.Answer("Point Standings", "n\r"));
+  });
+  EXPECT_EQ(code, 0) << output;
+  // The sysop's record was made first; the caller enrolled second and took position 1.
+  std::string players = dir.Read("VORN.USR");
+  ASSERT_EQ(players.size(), 2 * 83u);
+  EXPECT_EQ(players.substr(33, 10), "JOHN SMITH");
+  EXPECT_EQ(players[70], 1);
+  EXPECT_EQ(players.substr(83 + 33, 10), "ANNA QUILL");
+  EXPECT_EQ(players[83 + 70], 2);
+  EXPECT_EQ(dir.Read("vorn.bup").size(), 83u);
+  EXPECT_NE(dir.Read("BLT1").find("SMITH"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("BLT1G"));
+  EXPECT_NE(dir.Read("Vornpts").find("JOHN SMITH"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("Vornptsg"));
+  EXPECT_EQ(dir.Read("nextques.dat").substr(0, 2), std::string("\x01" "3"));
+  std::string log = dir.Read("vorn.log");
+  EXPECT_NE(log.find(" User answered correctly "), std::string::npos) << log;
+
+  auto [again, secondOutput] = visit([](Caller& c) {
+    EXPECT_TRUE(c.Answer("(y/n) ", "y\r"));
+    EXPECT_TRUE(c.Answer("Press any key to continue", "x"));
+    EXPECT_TRUE(c.Answer("(y or N) ", "\r"));
+    EXPECT_TRUE(c.Answer("Sorry you have had your chance to play today", ""));
+    EXPECT_TRUE(c.Answer("Press (Enter) to continue:", "\r"));
+    EXPECT_TRUE(c.Answer("Would you like to enter a question?", "n\r"));
+    EXPECT_TRUE(c.Answer("Point Standings", "n\r"));
+  });
+  EXPECT_EQ(again, 0) << secondOutput;
+  EXPECT_EQ(dir.Read("VORN.USR"), players);
+}
+
+TEST(DoorProgram, LocalPlayInATerminalLeavesTheTerminalIntact) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  const char* source = std::getenv("BRIMWOLD_SOURCE");
+  std::string board = std::string(source != nullptr ? source : BRIMWOLD_SOURCE_DIR) + "/demo/board";
+  std::filesystem::copy(board, dir / "board", std::filesystem::copy_options::recursive);
+  // The demo's first question, to answer it right.
+  std::string questions = dir.Read("board/QUESTION.DAT");
+  std::string answer = questions.substr(82 + 62, static_cast<unsigned char>(questions[82 + 61]));
+  TmuxWindow window(dir.Path(), "cd '" + dir.Path() + "/board' && '" + ProgramPath("vorndoor") +
+                                    "' VORN.CNF pcboard LOCAL; echo EXIT=$?; stty -a; sleep 60");
+  ASSERT_TRUE(window.Shows("Male or Female", 10000)) << window.Screen();
+  window.Keys("F Enter");
+  ASSERT_TRUE(window.Shows("Press any key to continue")) << window.Screen();
+  EXPECT_TRUE(window.Shows("Heronsgate BBS"));
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("Do you need HELP"));
+  window.Keys("n Enter");
+  ASSERT_TRUE(window.Shows("Do you wish to play"));
+  window.Keys("y Enter");
+  ASSERT_TRUE(window.Shows("Enter the number that you wish to challenge")) << window.Screen();
+  window.Keys("10 Enter");
+  ASSERT_TRUE(window.Shows("Press (Enter) to continue:"));
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("guess?")) << window.Screen();
+  window.Keys("'" + answer + "' Enter");
+  ASSERT_TRUE(window.Shows("Congratulations")) << window.Screen();
+  window.Keys("Enter");
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("Would you like to enter a question?")) << window.Screen();
+  window.Keys("n Enter");
+  ASSERT_TRUE(window.Shows("Point Standings")) << window.Screen();
+  window.Keys("n Enter");
+  ASSERT_TRUE(window.Shows("EXIT=0", 10000)) << window.Screen();
+  std::string screen = window.Screen();
+  EXPECT_NE(screen.find(" icanon"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
 }
 
 }  // namespace
