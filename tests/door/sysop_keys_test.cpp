@@ -183,3 +183,56 @@ TEST(SysopKeys, PageKeysShowTheirStatusPages) {
 
 }  // namespace
 }  // namespace brimwold
+
+namespace brimwold {
+namespace {
+
+TEST(SysopKeys, ACallerCannotSendASysopKey) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.line->Type(std::string("\0\x44\0\x42x\r", 6));  // NUL F10, NUL F8, then a line
+  std::string text;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.InputLine(text, 10);
+  });
+  EXPECT_FALSE(rig.layer->ChatActive);
+  EXPECT_FALSE(rig.layer->VisitOver);
+  EXPECT_EQ(text, "DBx");  // the NULs are control keys; the scan codes arrive as letters
+  EXPECT_EQ(rig.File("PCB/CALLER"), "");
+}
+
+TEST(SysopKeys, InputFileFeedsTheCallersKeys) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.dir.Write("KEYS.TXT", "from file\r");
+  rig.keyboard.PushExtended(0x17);  // Alt-I
+  rig.keyboard.PushText("KEYS.TXT\r");
+  std::string text;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.SysopKey(door.ReadKey() == 0 ? door.ReadKey() : 0);
+    door.InputLine(text, 20);
+  });
+  EXPECT_EQ(text, "from file");
+}
+
+TEST(SysopKeys, DebugCaptureFromTheEnvironmentAndByAltF) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.environment.push_back("TSLDEBUG=on");
+  rig.line->Type("ok\r", 1000);
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.DisplayLine("to the caller");
+    door.PromptLine("Prompt:", "hint");  // prompts are left out of the capture
+    door.SysopKey(0x21);                 // Alt-F closes it
+    door.DisplayLine("not captured");
+  });
+  std::string capture = rig.File("DEBUG.OUT");
+  EXPECT_EQ(capture.find("12-22-26 10:00 (38400) JOHN SMITH\r\n"), 0u) << capture;
+  EXPECT_NE(capture.find("to the caller\r\n"), std::string::npos);
+  EXPECT_EQ(capture.find("Prompt:"), std::string::npos);
+  EXPECT_EQ(capture.find("not captured"), std::string::npos);
+  EXPECT_FALSE(rig.layer->DebugCaptureOpen());
+}
+
+}  // namespace
+}  // namespace brimwold

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_window.h"
 
 namespace brimwold {
 namespace {
@@ -115,6 +117,40 @@ TEST(VornquesProgram, TerminationSignalKeepsConfirmedLinesAndRestoresTheTerminal
   EXPECT_EQ(run.Finish(), 0);
   EXPECT_EQ(dir.Read("new_ques.dat"), "FIRST,ONE,Sysop\r\n");
   EXPECT_TRUE(run.Output().ends_with("\x1b[0m\x1b[?25h"));
+}
+
+}  // namespace
+}  // namespace brimwold
+
+namespace brimwold {
+namespace {
+
+// As the sysop sees it in a terminal: the entry screen, the carried confirmation, Esc, the end.
+TEST(VornquesProgram, InATerminalWindow) {
+  if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  testing::TmuxWindow window(dir.Path(), "cd '" + dir.Path() + "' && '" +
+                                             testing::ProgramPath("vornques") +
+                                             "'; echo EXIT=$?; stty -a; sleep 60");
+  ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
+  window.Keys("'who wrote hamlet, and when?' Enter");
+  window.Keys("shakespeare Enter");
+  ASSERT_TRUE(window.Shows("Is this correct?  N")) << window.Screen();
+  window.Keys("Y Enter");
+  EXPECT_EQ(dir.Read("new_ques.dat"), "WHO WROTE HAMLET  AND WHEN?,SHAKESPEARE,Sysop\r\n");
+  window.Keys("'second one' Enter");
+  window.Keys("two Enter");
+  EXPECT_TRUE(window.Shows("Is this correct?  Y")) << window.Screen();
+  window.Keys("N Enter");  // not confirmed: not written
+  window.Keys("abandoned Escape");  // Esc in the question field starts a new entry
+  ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
+  EXPECT_EQ(window.Screen().find("ABANDONED"), std::string::npos);
+  window.Keys("Enter Enter");
+  ASSERT_TRUE(window.Shows("EXIT=0", 10000)) << window.Screen();
+  EXPECT_EQ(dir.Read("new_ques.dat"), "WHO WROTE HAMLET  AND WHEN?,SHAKESPEARE,Sysop\r\n");
+  std::string screen = window.Screen();
+  EXPECT_NE(screen.find(" icanon"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
 }
 
 }  // namespace
