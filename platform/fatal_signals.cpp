@@ -29,7 +29,10 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
   }
   trapActive = 0;
   trapNumber = RunTimeErrorForSignal(signal);
-  trapAddress = info != nullptr ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
+  // A signal sent by another process (si_code <= 0) has no faulting place.
+  trapAddress = info != nullptr && info->si_code > 0
+                    ? reinterpret_cast<std::uintptr_t>(info->si_addr)
+                    : 0;
   siglongjmp(trapJump, 1);
 }
 

@@ -133,15 +133,21 @@ TEST(DoorProgram, AFatalSignalIsARunTimeErrorAndTheTerminalIsLeftSane) {
   Pty console;
   termios before{};
   tcgetattr(console.slave(), &before);
+  // Under AddressSanitizer the door's own handler must see the signal, not the sanitizer's; and
+  // the leak check stays off, as the fault leaves the frames it hit without unwinding them.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                            ":handle_segv=0:handle_abort=0:detect_leaks=0";
   ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, dir.Path(),
-                    {"TSLCOM1=" + line.SlaveName()}, console.slave(), console.slave(), -1, true);
+                    {"TSLCOM1=" + line.SlaveName(), asanOptions}, console.slave(),
+                    console.slave(), -1, true);
   ASSERT_TRUE(line.ReadUntil("Do you want ANSI graphics?  (y/n) ", 10000));
   door.Signal(SIGSEGV);
   // The fatal path waits up to 15 seconds for a key on the sysop's console.
-  console.ReadUntil("(15 second delay) Press (Enter): ", 5000);
+  ASSERT_TRUE(console.ReadUntil("(15 second delay) Press (Enter): ", 15000));
   console.Write("\r");
-  EXPECT_EQ(door.Wait(20000), 99);
-  EXPECT_NE(dir.Read("$door.err").find("Runtime error: 216 PC="), std::string::npos)
+  EXPECT_EQ(door.Wait(20000), 99) << console.Output();
+  EXPECT_NE(dir.Read("$door.err").find("Runtime error: 216 PC=0000:0000"), std::string::npos)
       << dir.Read("$door.err");
   termios after{};
   tcgetattr(console.slave(), &after);
