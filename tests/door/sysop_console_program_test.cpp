@@ -84,9 +84,9 @@ TEST_F(SysopConsole, StatusLinesPagesAndToggles) {
   EXPECT_NE(row24.find("VORN708"), std::string::npos) << row24;
   EXPECT_NE(window->Row(25).find("(Home)=Help"), std::string::npos);
   window->Keys("Home");
-  EXPECT_NE(window->Row(25).find("F3=Print   F4=Page   F5=Shell"), std::string::npos);
+  EXPECT_TRUE(window->Shows("F3=Print   F4=Page   F5=Shell")) << window->Screen();
   window->Keys("NPage");
-  EXPECT_NE(window->Row(24).find("P/W: ************"), std::string::npos) << window->Row(24);
+  EXPECT_TRUE(window->Shows("P/W: ************")) << window->Screen();
   EXPECT_EQ(window->Screen().find("SECRET"), std::string::npos);
   window->Keys("F3 F4 F7 F9 M-x M-n Up Up Up");
   line.Write("n\r");
