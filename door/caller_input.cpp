@@ -53,7 +53,7 @@ int DoorLayer::GetKey() {
   }
   char activityAtEntry = ActivityCode;
   int key = WaitForKey();
-  if (ActivityCode != activityAtEntry) SetActivityQuiet(activityAtEntry);
+  if (ActivityCode != activityAtEntry) SetActivity(activityAtEntry);
   return key;
 }
 

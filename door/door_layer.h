@@ -162,8 +162,7 @@ class DoorLayer {
   std::string FlaggedFiles;
   int Port = -1;
 
-  // The caller-log path, the system-directory names and the debug capture's state.
-  const std::string& CallerLogPath() const { return callerLogPath_; }
+  // The system-directory names and the debug capture's state.
   bool DebugCaptureOpen() const { return debugCapture_.IsOpen(); }
   std::string SystemFile(std::string_view name) const;  // the join rule
   LayerFiles& Files() { return files_; }
@@ -197,7 +196,6 @@ class DoorLayer {
   // caller input
   void AddTypedChar(std::string& text, std::size_t max, int key);
   void MinutesLeftWarning();
-  void SetActivityQuiet(char code);
   void LocalKeyDuringOutput();
   int WaitForKey();
   std::vector<Waitable*> KeySources();
@@ -213,7 +211,6 @@ class DoorLayer {
   void NodeList();
   void InputFilePrompt();
   void ToggleDebugCapture();
-  std::string StatusNodeText();
   void StatusText(std::string_view text, std::uint8_t attribute);
   void DrawNormalStatus();
   std::string DiagnosticLine();

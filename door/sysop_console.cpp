@@ -168,8 +168,6 @@ void DoorLayer::SetActivity(char code) {
   StatusLine(0);
 }
 
-void DoorLayer::SetActivityQuiet(char code) { SetActivity(code); }
-
 // --- the sysop's keys ---------------------------------------------------------------------
 
 bool DoorLayer::KeyWaiting() { return keyboard_.KeyWaiting(); }
