@@ -338,3 +338,57 @@ TEST(DoorOutput, ScreenClearInAFileResetsTheLineCount) {
 
 }  // namespace
 }  // namespace brimwold
+
+namespace brimwold {
+namespace {
+
+TEST(DoorOutput, LanguageFileIsChosenBeforeThePlainOne) {
+  TestBoard board = RemoteCallerBoard();
+  board.sys.Language.Set("FR");
+  DoorRig rig(board);
+  rig.dir.Write("NEWS", "plain\r\n");
+  rig.dir.Write("NEWSFR", "francais\r\n");
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.DisplayFile("NEWS");
+  });
+  EXPECT_NE(rig.Sent().find("francais"), std::string::npos);
+  EXPECT_EQ(rig.Sent().find("plain"), std::string::npos);
+}
+
+TEST(DoorOutput, LongTextsOnTheBottomRowsLeaveTheStatusLinesInPlace) {
+  DoorRig rig(RemoteCallerBoard());
+  std::string text(150, 'w');
+  std::string row24, row25;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    row24 = rig.ScreenRow(24);
+    row25 = rig.ScreenRow(25);
+    door.LocalGotoXY(70, 23);
+    rig.ClearSent();
+    door.DisplayText(text);
+  });
+  EXPECT_EQ(rig.Sent(), text);  // the caller's bytes are the same, split or not
+  EXPECT_EQ(rig.ScreenRow(24), row24);
+  EXPECT_EQ(rig.ScreenRow(25), row25);
+  // 10 characters to column 79, one at column 80 that wraps, 79 more and the wrap again, 59 left.
+  EXPECT_EQ(rig.ScreenRow(22), std::string(80, 'w'));
+  EXPECT_EQ(rig.ScreenRow(23), std::string(59, 'w') + std::string(21, ' '));
+}
+
+TEST(DoorOutput, FileFlagsAtThePause) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.dir.Write("LONG.TXT", NumberedLines(60));
+  rig.line->Type("f\rA.ZIP\rf b.zip\r\r\r");  // the last Enter for the second pause
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.LineCount = 1;
+    door.DisplayFile("LONG.TXT");
+  });
+  EXPECT_NE(rig.Sent().find("Filename(s) to flag:"), std::string::npos);
+  EXPECT_EQ(rig.layer->FlaggedFiles, "A.ZIP B.ZIP");
+  EXPECT_NE(rig.Sent().find("line 60\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brimwold
