@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -210,24 +211,10 @@ TEST_F(ConfigProgramTest, FileFailuresStopWithTheirErrorNumber) {
   EXPECT_EQ(folder->number, 5);
 }
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ProgramRun = testing::PipedRun;
 
 ProgramRun RunVorncfg(const TempDir& dir, const std::string& typed) {
-  const char* bin = std::getenv("BRIMWOLD_BIN");
-  EXPECT_NE(bin, nullptr);
-  dir.Write("typed.txt", typed);
-  std::string command = "cd '" + dir.Path() + "' && '" + std::string(bin ? bin : ".") +
-                        "/vorncfg' < typed.txt > out.txt 2> err.txt";
-  int raw = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = dir.Read("out.txt");
-  run.err = dir.Read("err.txt");
-  return run;
+  return testing::RunPiped(dir.Path(), "vorncfg", typed);
 }
 
 TEST(VorncfgProgram, PipedScriptWritesTheFile) {

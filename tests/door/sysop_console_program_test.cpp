@@ -33,12 +33,7 @@ class SysopWindow : public testing::TmuxWindow {
 };
 
 TestBoard BoardLoggedOnNow() {
-  TestBoard board = RemoteCallerBoard();
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  board.sys.LogonMinute.Set(local.tm_hour * 60 + local.tm_min);
-  board.sys.MinutesAllowed.Set(1440);
+  TestBoard board = testing::RemoteCallerLoggedOnNow();
   board.users[1].Password.Set("SECRET");
   return board;
 }

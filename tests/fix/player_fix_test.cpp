@@ -9,6 +9,7 @@
 
 #include "fix/player_fix.h"
 #include "game/player_record.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -175,25 +176,10 @@ TEST(PlayerFix, FailedRewriteLeavesThePlayerFileWhole) {
   EXPECT_EQ(dir.Read("VORN.bak"), before);
 }
 
-// The program itself, with its input piped in.
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ProgramRun = testing::PipedRun;
 
 ProgramRun RunVornfix(const TempDir& dir, const std::string& typed) {
-  const char* bin = std::getenv("BRIMWOLD_BIN");
-  EXPECT_NE(bin, nullptr);
-  dir.Write("typed.txt", typed);
-  std::string command = "cd '" + dir.Path() + "' && '" + std::string(bin ? bin : ".") +
-                        "/vornfix' < typed.txt > out.txt 2> err.txt";
-  int raw = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = dir.Read("out.txt");
-  run.err = dir.Read("err.txt");
-  return run;
+  return testing::RunPiped(dir.Path(), "vornfix", typed);
 }
 
 TEST(VornfixProgram, ClearsThePlayerFileAndReportsRunTimeErrors) {

@@ -28,16 +28,6 @@ std::string Bytes(const void* data, std::size_t size) {
   return std::string(static_cast<const char*>(data), size);
 }
 
-TestBoard BoardLoggedOnNow() {
-  TestBoard board = RemoteCallerBoard();
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  board.sys.LogonMinute.Set(local.tm_hour * 60 + local.tm_min);
-  board.sys.MinutesAllowed.Set(1440);  // never out of time, whatever the hour
-  return board;
-}
-
 TEST(DoorProgram, OneParameterGivesTheUsageAndTheFatalEnd) {
   TempDir dir;
   int out[2];
@@ -72,7 +62,7 @@ struct RemoteVisit {
 };
 
 TEST(DoorProgram, CallerWithoutGraphicsIsAskedAndMayLeave) {
-  RemoteVisit visit(BoardLoggedOnNow());
+  RemoteVisit visit(testing::RemoteCallerLoggedOnNow());
   ASSERT_TRUE(visit.line.ReadUntil("Do you want ANSI graphics?  (y/n) ", 10000))
       << visit.line.Output();
   visit.line.Write("x\r");
@@ -108,7 +98,7 @@ TEST(DoorProgram, CallerWithoutGraphicsIsAskedAndMayLeave) {
 }
 
 TEST(DoorProgram, HangingUpDuringTheQuestionEndsTheVisitCutShort) {
-  RemoteVisit visit(BoardLoggedOnNow());
+  RemoteVisit visit(testing::RemoteCallerLoggedOnNow());
   ASSERT_TRUE(visit.line.ReadUntil("Do you want ANSI graphics?  (y/n) ", 10000));
   visit.line.CloseMaster();
   EXPECT_EQ(visit.door->Wait(15000), 0);
@@ -125,7 +115,7 @@ TEST(DoorProgram, HangingUpDuringTheQuestionEndsTheVisitCutShort) {
 }
 
 TEST(DoorProgram, AFatalSignalIsARunTimeErrorAndTheTerminalIsLeftSane) {
-  TestBoard board = BoardLoggedOnNow();
+  TestBoard board = testing::RemoteCallerLoggedOnNow();
   TempDir dir;
   board.Write(dir);
   Pty line;
@@ -206,7 +196,7 @@ std::string QuestionRecordFile() {
 }
 
 TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay) {
-  TestBoard board = BoardLoggedOnNow();
+  TestBoard board = testing::RemoteCallerLoggedOnNow();
   board.config = {"I", "Test Board", "Anna", "Quill", "", "VORN.USR", "BLT1", "Y", "3", "Y",
                   "0", "N", "Y", "Y", "N", "N", "0", "N", "0", "", "QUESTION.DAT",
                   "NEW_QUES.DAT"};

@@ -1,6 +1,7 @@
 #include "tests/support/door_rig.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "door/pcboard_files.h"
 
@@ -78,6 +79,16 @@ TestBoard RemoteCallerBoard() {
     board.users.push_back(user);
   }
   board.config = {"I", "Demo Board", "ANNA", "SYSOP", ""};
+  return board;
+}
+
+TestBoard RemoteCallerLoggedOnNow() {
+  TestBoard board = RemoteCallerBoard();
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  board.sys.LogonMinute.Set(local.tm_hour * 60 + local.tm_min);
+  board.sys.MinutesAllowed.Set(1440);
   return board;
 }
 

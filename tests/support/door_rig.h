@@ -33,6 +33,10 @@ struct TestBoard {
 // logged on at 09:55 (the fake clock starts at 10:00 on 2026-12-22).
 TestBoard RemoteCallerBoard();
 
+// The same caller for the real programs: logged on at this minute of the machine's clock, with
+// a whole day allowed, so no visit runs out of time whatever the hour.
+TestBoard RemoteCallerLoggedOnNow();
+
 UserRecord BlankUser();
 
 class DoorRig {

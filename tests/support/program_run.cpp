@@ -1,5 +1,7 @@
 #include "tests/support/program_run.h"
 
+#include "tests/support/temp_dir.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -135,6 +137,18 @@ int ChildProgram::Wait(int timeoutMs) {
 
 void ChildProgram::Signal(int signal) {
   if (pid_ > 0) ::kill(pid_, signal);
+}
+
+PipedRun RunPiped(const std::string& dir, const std::string& program, const std::string& typed) {
+  WriteWholeFile(dir + "/typed.txt", typed);
+  std::string command = "cd '" + dir + "' && '" + ProgramPath(program) +
+                        "' < typed.txt > out.txt 2> err.txt";
+  int raw = std::system(command.c_str());
+  PipedRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadWholeFile(dir + "/out.txt");
+  run.err = ReadWholeFile(dir + "/err.txt");
+  return run;
 }
 
 std::string ProgramPath(const std::string& name) {

@@ -59,6 +59,14 @@ class ChildProgram {
   int status_ = -1;
 };
 
+// A line-mode program run in `dir` with `typed` as its standard input.
+struct PipedRun {
+  int status = -1;  // the exit status, -1 when it did not exit
+  std::string out;
+  std::string err;
+};
+PipedRun RunPiped(const std::string& dir, const std::string& program, const std::string& typed);
+
 // The folder of the built programs (the BRIMWOLD_BIN of the test's environment).
 std::string ProgramPath(const std::string& name);
 
