@@ -69,4 +69,39 @@ std::string TeletypeText(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::uint8_t> Cp437FromCodePoint(char32_t cp) {
+  if (cp < 0x80) return static_cast<std::uint8_t>(cp);
+  for (std::size_t i = 0; i < kHighGlyphs.size(); ++i) {
+    if (kHighGlyphs[i] == cp) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+void Utf8Decoder::Feed(std::uint8_t byte, std::u32string& out) {
+  if (needed_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      partial_ = (partial_ << 6) | (byte & 0x3F);
+      if (--needed_ == 0) {
+        bool valid = partial_ >= minimum_ && partial_ <= 0x10FFFF &&
+                     !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
+        out.push_back(valid ? partial_ : kReplacement);
+      }
+      return;
+    }
+    needed_ = 0;
+    out.push_back(kReplacement);
+  }
+  if (byte < 0x80) {
+    out.push_back(byte);
+  } else if ((byte & 0xE0) == 0xC0) {
+    partial_ = byte & 0x1F, needed_ = 1, minimum_ = 0x80;
+  } else if ((byte & 0xF0) == 0xE0) {
+    partial_ = byte & 0x0F, needed_ = 2, minimum_ = 0x800;
+  } else if ((byte & 0xF8) == 0xF0) {
+    partial_ = byte & 0x07, needed_ = 3, minimum_ = 0x10000;
+  } else {
+    out.push_back(kReplacement);  // a stray continuation byte or an impossible lead byte
+  }
+}
+
 }  // namespace brimwold

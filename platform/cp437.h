@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,29 @@ void AppendCp437Glyph(std::string& out, std::uint8_t ch);
 // Teletype text for a terminal that interprets it: control characters and escape sequences
 // (all ASCII) pass unchanged, every byte from 128 up becomes its UTF-8 glyph.
 std::string TeletypeText(std::string_view bytes);
+
+// The PC character of a Unicode character typed or received: ASCII as itself, the characters of
+// the upper half (accented letters, box drawing, shades) as their byte. The glyphs of the control
+// range are not taken back, since a control byte typed is a key, not a character. Nullopt when
+// the PC set has no such character.
+std::optional<std::uint8_t> Cp437FromCodePoint(char32_t cp);
+
+// Turns a stream of UTF-8 bytes into Unicode characters, a byte at a time, so that a character
+// split between two reads is still whole. A malformed sequence gives U+FFFD; a byte that breaks
+// off a sequence starts afresh, so no good character is lost behind a bad one.
+class Utf8Decoder {
+ public:
+  static constexpr char32_t kReplacement = 0xFFFD;
+
+  // Appends what the byte completes: nothing, one character, or two (a broken-off sequence's
+  // replacement and the byte itself).
+  void Feed(std::uint8_t byte, std::u32string& out);
+  bool Pending() const { return needed_ > 0; }
+
+ private:
+  char32_t partial_ = 0;
+  int needed_ = 0;     // continuation bytes still to come
+  char32_t minimum_ = 0;  // the smallest value the sequence's length may encode
+};
 
 }  // namespace brimwold

@@ -43,5 +43,42 @@ TEST(Cp437, TeletypeKeepsControlsAndEscapesAndTranslatesHighBytes) {
   EXPECT_EQ(TeletypeText(std::string_view("\0z", 2)), std::string("\0z", 2));
 }
 
+TEST(Cp437, EveryUpperHalfGlyphMapsBackToItsByte) {
+  for (int ch = 0; ch < 256; ++ch) {
+    char32_t cp = ch < 0x80 ? static_cast<char32_t>(ch) : Cp437CodePoint(static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(Cp437FromCodePoint(cp), std::optional<std::uint8_t>(ch)) << ch;
+  }
+  EXPECT_EQ(Cp437FromCodePoint(0x263A), std::nullopt);  // the smiley glyph of byte 1
+  EXPECT_EQ(Cp437FromCodePoint(0x20AC), std::nullopt);  // the euro sign
+}
+
+TEST(Cp437, Utf8DecoderKeepsSplitCharactersAndReplacesBrokenOnes) {
+  struct Case {
+    std::string bytes;
+    std::u32string want;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9", U"Caf\u00E9"},
+      {"\xE2\x96\x91!", U"\u2591!"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xC3x", U"\uFFFDx"},            // broken off: the x still counts
+      {"\x80\xFF", U"\uFFFD\uFFFD"},     // stray continuation, impossible lead
+      {"\xC0\xAF", U"\uFFFD"},           // overlong
+      {"\xED\xA0\x80", U"\uFFFD"},       // a surrogate
+  };
+  for (const Case& c : cases) {
+    Utf8Decoder decoder;
+    std::u32string out;
+    for (char b : c.bytes) decoder.Feed(static_cast<std::uint8_t>(b), out);
+    EXPECT_EQ(out, c.want) << c.bytes;
+    EXPECT_FALSE(decoder.Pending());
+  }
+  Utf8Decoder decoder;
+  std::u32string out;
+  decoder.Feed(0xC3, out);
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_TRUE(out.empty());
+}
+
 }  // namespace
 }  // namespace brimwold
