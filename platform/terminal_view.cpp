@@ -38,8 +38,12 @@ TerminalView::TerminalView(int outputFd, bool utf8) : outputFd_(outputFd), utf8_
 TerminalView::~TerminalView() {
   if (!everDrawn_) return;
   std::string out = "\x1b[0m";
-  AppendCursorTo(out, 1, LocalScreen::kRows);
-  out += "\r\n";
+  if (leaveAtCursor_) {
+    AppendCursorTo(out, cursorColumn_, cursorRow_);
+  } else {
+    AppendCursorTo(out, 1, LocalScreen::kRows);
+    out += "\r\n";
+  }
   WriteAllTo(outputFd_, out);
 }
 
@@ -54,7 +58,8 @@ void TerminalView::AppendGlyph(std::string& out, std::uint8_t ch) const {
 void TerminalView::Present(const LocalScreen& screen) {
   if (drawn_ && screen.Generation() == generation_ && !bellPending_) return;
   std::string out;
-  // The cursor is hidden while it runs about the screen; the session shows it again at the end.
+  // The cursor is hidden while it runs about the screen, then shown where the model has it
+  // unless the program has hidden it; the session shows it again at the end.
   out += "\x1b[?25l";
   if (!drawn_) out += "\x1b[0m\x1b[H\x1b[2J";
   int attribute = -1;  // unknown to the terminal
@@ -79,7 +84,9 @@ void TerminalView::Present(const LocalScreen& screen) {
   }
   if (bellPending_) out += '\a';
   AppendCursorTo(out, screen.Column(), screen.Row());
-  out += "\x1b[?25h";
+  cursorColumn_ = screen.Column();
+  cursorRow_ = screen.Row();
+  if (screen.CursorVisible()) out += "\x1b[?25h";
   WriteAllTo(outputFd_, out);
   drawn_ = everDrawn_ = true;
   bellPending_ = false;
