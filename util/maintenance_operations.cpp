@@ -1,0 +1,10 @@
+#include "util/maintenance_operations.h"
+
+namespace brimwold {
+
+MaintenanceOperations MaintenanceMenus() {
+  MaintenanceOperations operations;
+  return operations;
+}
+
+}  // namespace brimwold

@@ -1,0 +1,60 @@
+// VORNUTIL: the sysop's menu-driven upkeep of the player file and the question files, run in
+// the folder that holds the question files. No parameters; its settings are in VORNUTIL.cfg.
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/fatal_signals.h"
+#include "platform/local_console.h"
+#include "platform/run_time_error.h"
+#include "util/maintenance_operations.h"
+#include "util/utility.h"
+#include "util/utility_shell.h"
+
+namespace {
+
+using namespace brimwold;
+
+// The run on the console; a run-time error stop, a fatal signal or an exception comes back as
+// the run-time error to report once the terminal is itself again.
+std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
+  std::unique_ptr<LocalConsole> console = OpenLocalConsole(false);
+  SystemClock clock;
+  UtilityDevices devices;
+  devices.screen = &console->screen;
+  devices.keyboard = console->keyboard.get();
+  devices.clock = &clock;
+  devices.hangup = hangup;
+  Utility utility(devices);
+  std::optional<RunTimeError> error;
+  std::optional<RunTimeError> fault = RunTrapped(
+      [&] {
+        try {
+          error = RunVornutil(utility, MaintenanceMenus());
+        } catch (const std::bad_alloc&) {
+          error = RunTimeError{kRunErrorOutOfMemory, 0};
+        } catch (const std::exception&) {
+          error = RunTimeError{kRunErrorOther, 0};
+        }
+      },
+      kRunErrorOther);
+  if (fault) error = fault;
+  // The screen as the run left it: the closing lines with the shell's prompt after them, or
+  // the windows of a stop with the report below them.
+  console->screen.Present();
+  if (!error && console->terminalView) console->terminalView->LeaveAtCursor();
+  return error;
+}
+
+}  // namespace
+
+int main() {
+  const volatile int* hangup = InstallHangupFlag();
+  std::optional<RunTimeError> error = RunOnConsole(hangup);
+  if (!error) return 0;
+  std::cerr << FormatRunTimeError(*error) << '\n';
+  return error->number;
+}
