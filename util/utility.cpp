@@ -3,15 +3,8 @@
 #include <string>
 
 namespace brimwold {
-namespace {
 
-using namespace pc_colour;
-
-constexpr std::uint8_t kBoxText = ColourAttribute(kYellow, kBlue);
-constexpr std::uint8_t kBoxFrame = ColourAttribute(kLightGrey, kBlue);
-constexpr std::uint8_t kErrorText = ColourAttribute(kWhite, kBlue);
-
-}  // namespace
+using namespace util_colour;
 
 std::optional<RunTimeError> RunStoppable(const std::function<void()>& body) {
   try {
@@ -38,7 +31,7 @@ KeyCode Utility::ReadKey() {
 
 void Utility::PauseBox() {
   if (NonStop) return;
-  windows_.OpenWindow(23, 1, 3, 80, kBoxText, kBoxFrame, frame_style::kSingle, 0, false, false);
+  windows_.OpenWindow(23, 1, 3, 80, kYellowOnBlue, kGreyOnBlue, frame_style::kSingle, 0, false, false);
   if (NonStopOffered) {
     windows_.Write(std::string(20, ' ') + "Press [N]on-stop or any key to continue");
   } else {
@@ -52,10 +45,10 @@ void Utility::PauseBox() {
 
 void Utility::ErrorBox(std::string_view message, std::uint8_t shadowColour) {
   windows_.ClearWindow();
-  windows_.OpenWindow(13, 20, 6, 40, kErrorText, kErrorText, frame_style::kDouble, shadowColour,
+  windows_.OpenWindow(13, 20, 6, 40, kWhiteOnBlue, kWhiteOnBlue, frame_style::kDouble, shadowColour,
                       true, true);
-  windows_.CentreAt(15, 20, 60, message, kErrorText);
-  windows_.CentreAt(17, 20, 60, "Press any key to continue ", kBoxText);
+  windows_.CentreAt(15, 20, 60, message, kWhiteOnBlue);
+  windows_.CentreAt(17, 20, 60, "Press any key to continue ", kYellowOnBlue);
   ReadKey();
   windows_.CloseWindow();
 }

@@ -46,6 +46,13 @@
 
 namespace brimwold {
 
+// The colours of the utility's boxes and pull-downs, which many of its windows share.
+namespace util_colour {
+inline constexpr std::uint8_t kYellowOnBlue = ColourAttribute(pc_colour::kYellow, pc_colour::kBlue);
+inline constexpr std::uint8_t kGreyOnBlue = ColourAttribute(pc_colour::kLightGrey, pc_colour::kBlue);
+inline constexpr std::uint8_t kWhiteOnBlue = ColourAttribute(pc_colour::kWhite, pc_colour::kBlue);
+}  // namespace util_colour
+
 // What the utility runs on: the program's console and clock, or stand-ins in a test.
 struct UtilityDevices {
   LocalScreen* screen = nullptr;
@@ -95,8 +102,7 @@ class Utility {
   void PauseBox();
   // Clears the current window and shows the message in a box in the middle of the screen until
   // a key is pressed.
-  void ErrorBox(std::string_view message,
-                std::uint8_t shadowColour = ColourAttribute(pc_colour::kWhite, pc_colour::kBlue));
+  void ErrorBox(std::string_view message, std::uint8_t shadowColour = util_colour::kWhiteOnBlue);
 
   // One line on LPT1, ended by CR LF ("\f" for a form-feed line). The screen is drawn before
   // each line, so the sysop sees the window while a slow printer takes it. A printer that cannot

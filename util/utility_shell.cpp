@@ -8,10 +8,8 @@ namespace brimwold {
 namespace {
 
 using namespace pc_colour;
+using namespace util_colour;
 
-constexpr std::uint8_t kYellowOnBlue = ColourAttribute(kYellow, kBlue);
-constexpr std::uint8_t kGreyOnBlue = ColourAttribute(kLightGrey, kBlue);
-constexpr std::uint8_t kWhiteOnBlue = ColourAttribute(kWhite, kBlue);
 constexpr std::uint8_t kDesk = ColourAttribute(kWhite, kLightGrey);
 constexpr std::uint8_t kHighlight = ColourAttribute(kBlack, kLightGrey);
 constexpr std::uint8_t kHotKey = ColourAttribute(kLightCyan, kBlue);

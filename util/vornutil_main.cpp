@@ -1,9 +1,7 @@
 // VORNUTIL: the sysop's menu-driven upkeep of the player file and the question files, run in
 // the folder that holds the question files. No parameters; its settings are in VORNUTIL.cfg.
-#include <exception>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <optional>
 
 #include "platform/clock.h"
@@ -29,19 +27,8 @@ std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
   devices.clock = &clock;
   devices.hangup = hangup;
   Utility utility(devices);
-  std::optional<RunTimeError> error;
-  std::optional<RunTimeError> fault = RunTrapped(
-      [&] {
-        try {
-          error = RunVornutil(utility, MaintenanceMenus());
-        } catch (const std::bad_alloc&) {
-          error = RunTimeError{kRunErrorOutOfMemory, 0};
-        } catch (const std::exception&) {
-          error = RunTimeError{kRunErrorOther, 0};
-        }
-      },
-      kRunErrorOther);
-  if (fault) error = fault;
+  std::optional<RunTimeError> error =
+      RunCatchingErrors([&] { return RunVornutil(utility, MaintenanceMenus()); });
   // The screen as the run left it: the closing lines with the shell's prompt after them, or
   // the windows of a stop with the report below them.
   console->screen.Present();
