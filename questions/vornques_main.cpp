@@ -1,6 +1,5 @@
 // VORNQUES: the sysop types new questions at the local console; each confirmed one is appended
 // to new_ques.dat in the current folder. No parameters, no configuration.
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -35,8 +34,5 @@ std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
 
 int main() {
   const volatile int* hangup = InstallHangupFlag();
-  std::optional<RunTimeError> error = RunOnConsole(hangup);
-  if (!error) return 0;
-  std::cerr << FormatRunTimeError(*error) << '\n';
-  return error->number;
+  return ExitStatusReporting(RunOnConsole(hangup));
 }

@@ -1,6 +1,5 @@
 // VORNUTIL: the sysop's menu-driven upkeep of the player file and the question files, run in
 // the folder that holds the question files. No parameters; its settings are in VORNUTIL.cfg.
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -40,8 +39,5 @@ std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
 
 int main() {
   const volatile int* hangup = InstallHangupFlag();
-  std::optional<RunTimeError> error = RunOnConsole(hangup);
-  if (!error) return 0;
-  std::cerr << FormatRunTimeError(*error) << '\n';
-  return error->number;
+  return ExitStatusReporting(RunOnConsole(hangup));
 }
