@@ -83,7 +83,7 @@ class Utility {
   TextWindows& Windows() { return windows_; }
   FieldEditor& Editor() { return editor_; }
   LocalScreen& Screen() { return screen_; }
-  Clock& SystemTime() { return clock_; }
+  Clock& TheClock() { return clock_; }
 
   // --- program-wide state ------------------------------------------------------------
   std::string UtilPlayerFile;  // line 1 of VORNUTIL.cfg

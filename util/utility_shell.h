@@ -31,7 +31,9 @@ class UtilityShell {
   // and its pull-down's window first).
   void StartUp();            // kit start, black background, cursor hidden, screen cleared
   void TitleScreen();        // until a key
-  void ReadConfiguration();  // VORNUTIL.cfg, asked for on the first run
+  // The dialogue's colours and a cleared screen, then VORNUTIL.cfg: read, or asked for and
+  // written on the first run.
+  void ReadConfiguration();
   void MainScreen();         // header with the bar, desk, help line; the menus filled
   void MainLoop();           // bar and pull-downs until the sysop leaves
   void PullDownLoop(PullDown menu);

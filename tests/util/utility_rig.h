@@ -10,9 +10,12 @@
 //   rig.OpenPullDown(UtilityShell::PullDown::User);  // the windows it runs under
 //   rig.keys.Type("x").Extended(scan::kDown);        // the sysop's keys, one wait each
 //   EXPECT_FALSE(rig.Run(ListUsers));                // no run-time error stop
-//   EXPECT_TRUE(rig.EverShown(...));
+//   EXPECT_TRUE(rig.EverShown(...));                 // Shown(): the screen at each wait
 //   EXPECT_EQ(rig.utility.Windows().OpenCount(), rig.PullDownDepth());
+//   EXPECT_EQ(rig.Printed(), ...);                   // what reached LPT1
 //
+// The scan codes are those of tests/questions/editor_keys.h (testing::scan). An operation that
+// stops with a run-time error comes back from Run with its number, the windows left open.
 // A key the operation waits for that was never typed ends the test with an exception from the
 // fake clock ("a wait without end and no input").
 #pragma once
