@@ -389,6 +389,7 @@ void DeleteUsers(Utility& utility) {
   bool correct = AskYesNo(utility, 2, 18, "Is this correct (Y or n)   ", true);
   if (!Confirmed(utility, correct)) {
     windows.ClearWindow();
+    windows.HideCursor();  // the pull-down shows again as it was
     windows.CloseWindow();
     windows.CloseWindow();
     return;

@@ -121,6 +121,7 @@ bool ShowsPauseBox(const LocalScreen& screen) {
 void ExpectBackAtThePullDown(UtilityRig& rig, const std::string& before) {
   EXPECT_EQ(rig.utility.Windows().OpenCount(), UtilityRig::PullDownDepth());
   EXPECT_EQ(rig.Screen(), before);
+  EXPECT_FALSE(rig.screen.CursorVisible());
   EXPECT_EQ(rig.keys.Queued(), 0u);
 }
 
@@ -436,7 +437,6 @@ TEST(DeleteUserByName, BlanksTheFirstOfTwoEqualNamesAndRebuildsAtNo) {
   EXPECT_EQ(lines[5], " User not found!");
   EXPECT_TRUE(rig.LastShown().CursorVisible());
   ExpectBackAtThePullDown(rig, before);
-  EXPECT_FALSE(rig.screen.CursorVisible());
 }
 
 TEST(DeleteUserByName, EscOrAnEmptyNameLeavesThePlayerFileUnchanged) {
