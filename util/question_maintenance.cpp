@@ -67,6 +67,12 @@ void CheckTextRead(Utility& utility, const TextReader& reader) {
 
 void Commit(Utility& utility, FileRewrite& rewrite) { utility.CheckFile(rewrite.Commit()); }
 
+// From here on every pause box waits again, until "N" is pressed at one.
+void ClearNonStop(Utility& utility) {
+  utility.NonStopOffered = false;
+  utility.NonStop = false;
+}
+
 // What one run of Edit Question file did, for the rebuild and the recount at its end.
 struct EditFlags {
   bool QuestionsAdded = false;
@@ -174,8 +180,7 @@ QuestionLine ParseQuestionLine(std::string_view line) {
 
 void VerifyQuestionFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  utility.NonStopOffered = false;
-  utility.NonStop = false;
+  ClearNonStop(utility);
   DosFile file;
   if (file.Open(kUtilQuestionFile, OpenMode::ReadWrite) != 0) {
     windows.ClearWindow();
@@ -215,8 +220,7 @@ void VerifyQuestionFile(Utility& utility) {
 // so the merged questions are never left waiting to be merged a second time.
 void MergeNewQuestionFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  utility.NonStopOffered = false;
-  utility.NonStop = false;
+  ClearNonStop(utility);
   // Opened for writing, as the file it adds to: one that may not be written is not replaced.
   DosFile questions;
   if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::ReadWrite, kNoQuestionFile)) {
@@ -264,8 +268,7 @@ void MergeNewQuestionFile(Utility& utility) {
 // text file to be converted back.
 void ConvertQuestionFileToTextFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  utility.NonStopOffered = false;
-  utility.NonStop = false;
+  ClearNonStop(utility);
   DosFile questions;
   if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::Read, kNoQuestionFile)) {
     return;
@@ -292,8 +295,7 @@ void ConvertQuestionFileToTextFile(Utility& utility) {
 // takes the text file's first number; the recount then sets it from the records.
 void ConvertQuestionTextFileToQuestionFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  utility.NonStopOffered = false;
-  utility.NonStop = false;
+  ClearNonStop(utility);
   DosFile text;
   if (!OpenOrReport(utility, text, kQuestionTextFile, OpenMode::Read, kNoQuestionTextFile)) return;
   FileRewrite questions;

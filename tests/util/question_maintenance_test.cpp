@@ -420,21 +420,12 @@ TEST(EditQuestionFile, AQuestionTheFileDoesNotHoldIsAddedAtItsEnd) {
 }
 
 TEST(EditQuestionFile, ATerminalThatHasGoneEndsTheRunWithoutWriting) {
-  testing::TempDir dir;
-  testing::ScopedCwd cwd(dir.Path());
-  testing::FakeClock clock;
-  NoKeyboard keyboard;
-  LocalScreen screen;
-  UtilityDevices devices;
-  devices.screen = &screen;
-  devices.keyboard = &keyboard;
-  devices.clock = &clock;
-  Utility utility(devices);
+  testing::KeyboardlessUtility run;
   const std::string pool = Pool("1", {{"Q1", "A1"}});
-  dir.Write("question.dat", pool);
-  EXPECT_FALSE(RunStoppable([&] { EditQuestionFile(utility); }));
-  EXPECT_EQ(dir.Read("question.dat"), pool);
-  EXPECT_EQ(utility.Windows().OpenCount(), 0);
+  run.dir.Write("question.dat", pool);
+  EXPECT_FALSE(RunStoppable([&] { EditQuestionFile(run.utility); }));
+  EXPECT_EQ(run.dir.Read("question.dat"), pool);
+  EXPECT_EQ(run.utility.Windows().OpenCount(), 0);
 }
 
 }  // namespace
