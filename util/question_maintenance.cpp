@@ -47,9 +47,9 @@ void ShowProgress(TextWindows& windows, std::string_view text, int n) {
 
 // Opens a file the sysop may not have; when it does not open, the message box and false.
 bool OpenOrReport(Utility& utility, DosFile& file, std::string_view name, OpenMode mode,
-                  std::string_view message, std::uint8_t shadow = kWhiteOnBlue) {
+                  std::string_view message) {
   if (file.Open(name, mode) == 0) return true;
-  utility.ErrorBox(message, shadow);
+  utility.ErrorBox(message);
   return false;
 }
 
