@@ -57,6 +57,8 @@ std::optional<RunTimeError> UtilityRig::Run(const Operation& operation) {
   });
 }
 
+KeyboardlessUtility::KeyboardlessUtility() : utility(DevicesOf(screen, keyboard, clock)) {}
+
 std::string UtilityRig::Text(int column, int row, int count) const {
   return screen.RowText(row).substr(column - 1, count);
 }

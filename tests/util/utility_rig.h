@@ -119,4 +119,17 @@ class UtilityRig {
   std::vector<LocalScreen> shown_;
 };
 
+// The utility on a keyboard that can never give a key (no terminal, or it has gone): every
+// wait reads as Esc. A fresh folder is the current directory.
+struct KeyboardlessUtility {
+  KeyboardlessUtility();
+
+  TempDir dir;
+  ScopedCwd cwd{dir.Path()};
+  FakeClock clock;
+  NoKeyboard keyboard;
+  LocalScreen screen;
+  Utility utility;
+};
+
 }  // namespace brimwold::testing

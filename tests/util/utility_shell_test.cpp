@@ -490,21 +490,13 @@ TEST(UtilityShell, TheFieldEditorCountsInTheCurrentWindowsInside) {
 // No keyboard at all (no terminal, or it has gone): every wait reads as Esc, the run ends at
 // the closing screen and the unanswered first-run questions write no file.
 TEST(UtilityShell, WithoutAKeyboardTheRunEndsAndWritesNothing) {
-  testing::TempDir dir;
-  testing::ScopedCwd cwd(dir.Path());
-  testing::FakeClock clock;
-  NoKeyboard keyboard;
-  LocalScreen screen;
-  UtilityDevices devices;
-  devices.screen = &screen;
-  devices.keyboard = &keyboard;
-  devices.clock = &clock;
-  Utility utility(devices);
+  testing::KeyboardlessUtility run;
+  Utility& utility = run.utility;
   EXPECT_FALSE(RunVornutil(utility, MaintenanceOperations{}));
-  EXPECT_FALSE(dir.Exists("VORNUTIL.cfg"));
+  EXPECT_FALSE(run.dir.Exists("VORNUTIL.cfg"));
   EXPECT_EQ(utility.UtilPlayerFile, "VORN.USR");
   EXPECT_EQ(utility.PcbUsersDir, "\\");
-  ExpectClosingScreen(screen);
+  ExpectClosingScreen(run.screen);
 }
 
 }  // namespace

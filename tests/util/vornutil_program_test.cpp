@@ -103,6 +103,48 @@ TEST(VornutilProgram, LeftInAPullDownEndsTheUtility) {
   ExpectTerminalAsItWas(window);
 }
 
+// One 82-byte question record, the bytes behind the texts zero.
+std::string QuestionRecordBytes(const std::string& question, const std::string& answer) {
+  std::string record(82, '\0');
+  record[0] = static_cast<char>(question.size());
+  record.replace(1, question.size(), question);
+  record[61] = static_cast<char>(answer.size());
+  record.replace(62, answer.size(), answer);
+  return record;
+}
+
+TEST(VornutilProgram, MergeNewQuestionFileFromTheQuestionMenu) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.Write("VORNUTIL.cfg", "VORN.USR\r\n\\\r\n");
+  dir.Write("QUESTION.DAT", QuestionRecordBytes("1", "0") + QuestionRecordBytes("Q1", "A1"));
+  dir.Write("NEW_QUES.DAT", "WHAT IS 2+2,FOUR,Marta Quill\r\n\r\nWHO,ME,Sysop\r\n");
+  TmuxWindow window(dir.Path(), RunInWindow(dir));
+  ASSERT_TRUE(window.Shows("Press any key to continue")) << window.Screen();
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("[ Brimwold File Utility ]")) << window.Screen();
+  window.Keys("q");
+  ASSERT_TRUE(window.Shows("Merge New Question file")) << window.Screen();
+  window.Keys("Down");
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("Merging record 2")) << window.Screen();
+  ASSERT_TRUE(window.Shows("Press any key to continue ...")) << window.Screen();
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("Question file had 3 questions")) << window.Screen();
+  EXPECT_NE(window.Screen().find("Reseting question count to 3"), std::string::npos);
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("Convert Question text file to Question file")) << window.Screen();
+  EXPECT_EQ(window.Screen().find("Question file had"), std::string::npos);
+  window.Keys("Escape");
+  window.Keys("Escape");
+  ASSERT_TRUE(window.Shows("EXIT=0")) << window.Screen();
+  EXPECT_EQ(dir.Read("QUESTION.DAT"),
+            QuestionRecordBytes("3", "0") + QuestionRecordBytes("Q1", "A1") +
+                QuestionRecordBytes("WHAT IS 2+2", "FOUR") + QuestionRecordBytes("WHO", "ME"));
+  EXPECT_EQ(dir.Read("NEW_QUES.DAT"), "");
+  ExpectTerminalAsItWas(window);
+}
+
 TEST(VornutilProgram, AFailingFileOperationIsARunTimeError) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
