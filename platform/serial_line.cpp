@@ -89,6 +89,13 @@ bool IsSocket(int fd) {
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+bool IsTcpSocket(int fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
+
 bool SameFile(int a, int b) {
   struct stat sa, sb;
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -133,6 +140,7 @@ class PosixSerialLine final : public SerialLine {
         outFd_(setup.outFd),
         owns_(setup.ownsDescriptor),
         socket_(IsSocket(setup.inFd)),
+        network_(socket_ && IsTcpSocket(setup.inFd)),
         modemControl_(!socket_ && HasModemControl(setup.inFd)),
         readWaiter_(*this, false),
         writeWaiter_(*this, true) {
@@ -219,6 +227,7 @@ class PosixSerialLine final : public SerialLine {
 
   Waitable& ReadWaiter() override { return readWaiter_; }
   Waitable& WriteWaiter() override { return writeWaiter_; }
+  bool NetworkConnection() const override { return network_; }
 
   void Restore() override {
     outTerminal_.Restore();
@@ -280,6 +289,7 @@ class PosixSerialLine final : public SerialLine {
   int outFd_;
   bool owns_;
   bool socket_;
+  bool network_;
   bool modemControl_;
   bool hungUp_ = false;
   bool restored_ = false;

@@ -29,6 +29,8 @@ class SerialLine {
   // the port stays usable through the BIOS after the interrupt driver is gone; destroying the
   // line restores it too.
   virtual void Restore() {}
+  // A connection over the network (a TCP socket): the caller's end is a telnet client.
+  virtual bool NetworkConnection() const { return false; }
 };
 
 // Opens the line named by the value of TSLCOM1 / TSLCOM2 (a device path, "stdio" or "fd:N").

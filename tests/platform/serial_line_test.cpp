@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "tests/support/tcp_connection.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -248,6 +249,17 @@ TEST_F(SocketLine, DtrLowShutsTheConnectionDown) {
   ASSERT_EQ(poll(&p, 1, 1000), 1);
   EXPECT_EQ(read(Caller(), &c, 1), 0) << "the caller reads the end of the connection";
   EXPECT_GE(fcntl(Door(), F_GETFL), 0) << "the BBS's descriptor is not closed";
+}
+
+TEST_F(SocketLine, OnlyATcpConnectionIsANetworkLine) {
+  std::string error;
+  auto local = OpenSerialLine(Name(), error);
+  ASSERT_NE(local, nullptr) << error;
+  EXPECT_FALSE(local->NetworkConnection()) << "a socket pair is the board's own pipe";
+  testing::TcpConnection tcp;
+  auto network = OpenSerialLine("fd:" + std::to_string(tcp.Door()), error);
+  ASSERT_NE(network, nullptr) << error;
+  EXPECT_TRUE(network->NetworkConnection());
 }
 
 TEST(SerialLineOpen, RefusesWhatIsNoLine) {

@@ -1,0 +1,31 @@
+// A real TCP connection over the loopback interface, as a telnet server hands a door its caller:
+// one end for the door, one for the test playing the caller's telnet client.
+#pragma once
+
+#include <string>
+
+namespace brimwold::testing {
+
+class TcpConnection {
+ public:
+  TcpConnection();  // throws when the loopback interface refuses
+  ~TcpConnection();
+  TcpConnection(const TcpConnection&) = delete;
+  TcpConnection& operator=(const TcpConnection&) = delete;
+
+  int Door() const { return door_; }
+  int Caller() const { return caller_; }
+  void CloseDoor();    // the test's copy, once the program has its own
+  void CloseCaller();  // the caller hangs up
+  void Send(const std::string& bytes);
+  // Reads until `text` has arrived (true) or `timeoutMs` passed; everything is kept in Received().
+  bool ReceiveUntil(const std::string& text, int timeoutMs);
+  const std::string& Received() const { return received_; }
+
+ private:
+  int door_ = -1;
+  int caller_ = -1;
+  std::string received_;
+};
+
+}  // namespace brimwold::testing
