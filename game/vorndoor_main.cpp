@@ -9,6 +9,7 @@
 #include "door/door_layer.h"
 #include "game/main_flow.h"
 #include "platform/clock.h"
+#include "platform/descriptor_io.h"
 #include "platform/dos_dir.h"
 #include "platform/fatal_signals.h"
 #include "platform/local_console.h"
@@ -66,12 +67,14 @@ int main(int argc, char** argv) {
   devices.clock = &clock;
   devices.screen = &console->screen;
   devices.keyboard = console->keyboard ? console->keyboard.get() : &noKeyboard;
-  devices.openLine = [](int port, std::string& error) -> std::unique_ptr<SerialLine> {
-    std::string name = SerialLineName(port);
+  devices.openLine = [](const std::string& name) {
     std::string reason;
-    std::unique_ptr<SerialLine> line = name.empty() ? nullptr : OpenSerialLine(name, reason);
-    if (!line) error = name.empty() ? "COM" + std::to_string(port + 1) : name;
-    return line;
+    return OpenSerialLine(name, reason);
+  };
+  // A sysop's console on the same terminal shows the error already.
+  bool errorsToStderr = console->Headless() || !IsTerminal(2);
+  devices.errorLine = [errorsToStderr](std::string_view text) {
+    if (errorsToStderr) WriteAllTo(2, "vorndoor: " + std::string(text) + "\n");
   };
   devices.environment = Environment;
   devices.hangupSignal = hangup;

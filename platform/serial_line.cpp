@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -359,10 +358,9 @@ std::unique_ptr<SerialLine> OpenSerialLine(const std::string& name, std::string&
   return std::make_unique<PosixSerialLine>(LineSetup{fd, fd, true});
 }
 
-std::string SerialLineName(int port) {
+std::string SerialLineName(int port, const std::string& setting) {
   if (port != 0 && port != 1) return {};
-  const char* value = getenv(port == 0 ? "TSLCOM1" : "TSLCOM2");
-  if (value != nullptr && *value != '\0') return value;
+  if (!setting.empty()) return setting;
   return port == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 

@@ -17,7 +17,6 @@
 namespace brimwold {
 namespace {
 
-using testing::ScopedEnv;
 
 // Waits for a line's waiter for at most a second; the bytes are normally there at once.
 bool WaitReady(Waitable& waiter) {
@@ -361,19 +360,13 @@ TEST(SerialLineStdio, ReaderOfStandardOutputGoneIsCarrierLossWithoutSigpipe) {
   for (int fd : {in[0], in[1], out[1]}) close(fd);
 }
 
-TEST(SerialLineName, EnvironmentElseTheFirstTwoSerialPorts) {
-  {
-    ScopedEnv one("TSLCOM1", nullptr), two("TSLCOM2", nullptr);
-    EXPECT_EQ(SerialLineName(0), "/dev/ttyS0");
-    EXPECT_EQ(SerialLineName(1), "/dev/ttyS1");
-  }
-  {
-    ScopedEnv one("TSLCOM1", "stdio"), two("TSLCOM2", "fd:5");
-    EXPECT_EQ(SerialLineName(0), "stdio");
-    EXPECT_EQ(SerialLineName(1), "fd:5");
-  }
-  EXPECT_EQ(SerialLineName(2), "") << "no third port";
-  EXPECT_EQ(SerialLineName(-1), "");
+TEST(SerialLineName, SettingElseTheFirstTwoSerialPorts) {
+  EXPECT_EQ(SerialLineName(0, ""), "/dev/ttyS0");
+  EXPECT_EQ(SerialLineName(1, ""), "/dev/ttyS1");
+  EXPECT_EQ(SerialLineName(0, "stdio"), "stdio");
+  EXPECT_EQ(SerialLineName(1, "fd:5"), "fd:5");
+  EXPECT_EQ(SerialLineName(2, "fd:5"), "") << "no third port";
+  EXPECT_EQ(SerialLineName(-1, ""), "");
 }
 
 }  // namespace

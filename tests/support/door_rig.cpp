@@ -101,13 +101,11 @@ DoorRig::DoorRig(const TestBoard& board, std::vector<std::string> parameters) {
   devices.clock = &clock;
   devices.screen = &screen;
   devices.keyboard = &keyboard;
-  devices.openLine = [this](int, std::string& error) -> std::unique_ptr<SerialLine> {
-    if (!pendingLine) {
-      error = "COM1";
-      return nullptr;
-    }
+  devices.openLine = [this](const std::string& name) -> std::unique_ptr<SerialLine> {
+    linesAsked.push_back(name);
     return std::move(pendingLine);
   };
+  devices.errorLine = [this](std::string_view text) { errorLines.emplace_back(text); };
   devices.environment = [this](const std::string& name) {
     for (const std::string& entry : environment) {
       if (entry.compare(0, name.size() + 1, name + "=") == 0) return entry.substr(name.size() + 1);

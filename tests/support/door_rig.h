@@ -69,6 +69,8 @@ class DoorRig {
   std::unique_ptr<FakeSerialLine> pendingLine;
   std::vector<std::string> environment;  // "NAME=value"
   std::vector<std::string> printed;
+  std::vector<std::string> linesAsked;  // the line names the door opened, in order
+  std::vector<std::string> errorLines;  // what went to standard error
   std::unique_ptr<DoorLayer> layer;
 };
 
