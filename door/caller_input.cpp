@@ -251,7 +251,8 @@ void DoorLayer::PressEnter() {
 }
 
 void DoorLayer::CarrierCheck() {
-  if (inCarrierCheck_ || LocalCaller || VisitOver || signedOff_) return;
+  // No line yet (or none that would open): nothing was lost, the fatal path says what failed.
+  if (inCarrierCheck_ || LocalCaller || VisitOver || signedOff_ || !serial_) return;
   inCarrierCheck_ = true;
   if (!SerialAlive()) {
     // A drop shorter than two seconds is line noise, not a hang-up.

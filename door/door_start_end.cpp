@@ -505,8 +505,18 @@ void DoorLayer::FatalError(std::string_view text) {
   if (ending_) Exit(99);  // a failure on the fatal path itself
   ending_ = true;
   if (!started_ && devices_.errorLine) devices_.errorLine(text);
+  // A remote caller hears of a failure before the line was opened too.
+  if (!LocalCaller && !serial_) {
+    std::string unused;
+    StartSerial(DriverKind::Bios, unused);
+  }
   NewLine();
-  if (serial_) serial_->SerialClose();
+  if (serial_) {
+    // The fatal texts still go out with the line's own line ends: its old modes (a terminal's
+    // LF to CR LF, say) come back only as the program ends.
+    serial_->SerialClose(LineModes::Keep);
+    lineModesKept_ = true;
+  }
   LocalTime now = clock_.Now();
   std::string header = DateText(now) + " " + TimeText(now) + " " + DoorName + " " + kVersionText;
   DosFile record;
@@ -533,6 +543,7 @@ void DoorLayer::FatalError(std::string_view text) {
 
 void DoorLayer::Exit(int code) {
   if (serial_) serial_->SerialClose();
+  if (line_ && lineModesKept_) line_->Restore();
   CloseDebugCapture();
   inputFile_.Close();
   screen_.Present();

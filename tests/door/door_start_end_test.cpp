@@ -288,5 +288,45 @@ TEST(DoorStart, PcboardSysAloneTakesTheDefaultsAndWritesOnlyItselfBack) {
   }
 }
 
+TEST(DoorStart, AStartUpFailureReachesTheRemoteCallerAndStandardError) {
+  struct Case {
+    std::function<void(DoorRig&)> spoil;
+    std::string text;
+  };
+  const Case cases[] = {
+      {[](DoorRig& rig) { std::filesystem::remove(rig.dir / "DOOR.CNF"); },
+       "Error: Can't open: DOOR.CNF"},
+      {[](DoorRig& rig) { rig.dir.Write("PCB/USERS", rig.File("PCB/USERS").substr(0, 700)); },
+       "Error: Error reading USER record"},
+  };
+  for (const Case& c : cases) {
+    DoorRig rig(RemoteCallerBoard());
+    c.spoil(rig);
+    rig.keyboard.PushText("\r", 1000);
+    int code = rig.Run([&](DoorLayer& door) { door.DoorStart(); });
+    EXPECT_EQ(code, 99);
+    std::string sent = rig.Sent();
+    EXPECT_NE(sent.find(c.text + "\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Fatal Error!  Returning to system...\r\n"), std::string::npos) << sent;
+    EXPECT_EQ(rig.errorLines, std::vector<std::string>{c.text});
+    EXPECT_NE(rig.File("$door.err").find(" " + c.text + "\r\n"), std::string::npos);
+  }
+}
+
+TEST(DoorStart, ALineThatWillNotOpenIsOnlyThatAndNoLostCarrier) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.pendingLine.reset();
+  rig.line = nullptr;
+  rig.keyboard.PushText("\r", 100);
+  int code = rig.Run([&](DoorLayer& door) { door.DoorStart(); });
+  EXPECT_EQ(code, 99);
+  std::string logged = "      Error: Can't open: /dev/ttyS0";
+  logged.resize(62, ' ');
+  EXPECT_EQ(rig.File("PCB/CALLER"), logged + "\r\n");
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(rig.ScreenRow(row).find("Carrier Lost"), std::string::npos) << row;
+  EXPECT_LT(rig.clock.Tick(), 2000) << "no wait for a carrier that never was";
+}
+
 }  // namespace
 }  // namespace brimwold

@@ -139,6 +139,13 @@ TEST(DoorProgram, AFatalSignalIsARunTimeErrorAndTheTerminalIsLeftSane) {
   EXPECT_EQ(door.Wait(20000), 99) << console.Output();
   EXPECT_NE(dir.Read("$door.err").find("Runtime error: 216 PC=0000:0000"), std::string::npos)
       << dir.Read("$door.err");
+  // The caller's line keeps its raw modes until the fatal texts are out: no CR CR LF.
+  ASSERT_TRUE(line.ReadUntil("Fatal Error!  Returning to system...", 5000)) << line.Output();
+  line.ReadFor(200);
+  std::string fatal = line.Output().substr(line.Output().find("Runtime error: 216"));
+  EXPECT_EQ(fatal.find("\r\r\n"), std::string::npos) << ::testing::PrintToString(fatal);
+  EXPECT_NE(fatal.find("Returning to system...\r\n"), std::string::npos)
+      << ::testing::PrintToString(fatal);
   termios after{};
   tcgetattr(console.slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
