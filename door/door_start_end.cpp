@@ -236,8 +236,8 @@ void DoorLayer::SetUpLocalMode() {
   Port = -1;
 }
 
-// A board without PCBOARD.DAT (or without a USERS file) gets the defaults and keeps its own
-// books: nothing is read, nothing written back.
+// A board without PCBOARD.DAT (or one that names no USERS file) gets the defaults and keeps
+// its own books: nothing is read, nothing written back.
 void DoorLayer::ReadDat() {
   std::string name = SystemFile("PCBOARD.DAT");
   if (LayerFiles::Exists(name)) {
@@ -258,8 +258,9 @@ void DoorLayer::ApplyDat() {
 }
 
 void DoorLayer::ReadUser(int recordNo) {
+  // A USERS file that PCBOARD.DAT names is the board's, missing or not.
   const std::string& users = Dat.UsersPath;
-  usersRead_ = !users.empty() && users != "\x1A" && LayerFiles::Exists(users);
+  usersRead_ = !users.empty() && users != "\x1A";
   if (!usersRead_) {
     User = DefaultUserRecord();
     return;
