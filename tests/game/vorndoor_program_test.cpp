@@ -158,36 +158,9 @@ TEST(DoorProgram, AFatalSignalIsARunTimeErrorAndTheTerminalIsLeftSane) {
 namespace brimwold {
 namespace {
 
+using testing::Caller;
 using testing::HaveTmux;
 using testing::TmuxWindow;
-
-// Waits for each prompt in turn: the n-th appearance of a text counts once.
-class Caller {
- public:
-  explicit Caller(Pty& line) : line_(line) {}
-  bool Answer(const std::string& prompt, const std::string& reply, int timeoutMs = 10000) {
-    std::size_t seen = seen_[prompt];
-    for (int waited = 0; waited <= timeoutMs; waited += 200) {
-      if (Count(line_.Output(), prompt) > seen) {
-        seen_[prompt] = seen + 1;
-        line_.Write(reply);
-        return true;
-      }
-      line_.ReadFor(200);
-    }
-    return false;
-  }
-  static std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-      ++n;
-    return n;
-  }
-
- private:
-  Pty& line_;
-  std::map<std::string, std::size_t> seen_;
-};
 
 std::string QuestionRecordFile() {
   auto record = [](const std::string& question, const std::string& answer) {

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -88,9 +89,28 @@ bool Pty::ReadUntil(const std::string& text, int timeoutMs) {
 
 void Pty::ReadFor(int ms) { ReadUntil(std::string(1, '\0') + "never", ms); }
 
+bool Caller::Answer(const std::string& prompt, const std::string& reply, int timeoutMs) {
+  std::size_t seen = seen_[prompt];
+  for (int waited = 0; waited <= timeoutMs; waited += 200) {
+    if (Count(line_.Output(), prompt) > seen) {
+      seen_[prompt] = seen + 1;
+      line_.Write(reply);
+      return true;
+    }
+    line_.ReadFor(200);
+  }
+  return false;
+}
+
+std::size_t Caller::Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::string& dir,
                            const std::vector<std::string>& environment, int in, int out,
-                           int err, bool controllingTty) {
+                           int err, bool controllingTty, const std::vector<int>& inherited) {
   pid_ = ::fork();
   if (pid_ != 0) return;
   // The child: descriptors, session, folder, environment, program.
@@ -102,7 +122,9 @@ ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::stri
   ::dup2(in >= 0 ? in : null, 0);
   ::dup2(out >= 0 ? out : null, 1);
   ::dup2(err >= 0 ? err : null, 2);
-  for (int fd = 3; fd < 256; ++fd) ::close(fd);
+  for (int fd = 3; fd < 256; ++fd) {
+    if (std::find(inherited.begin(), inherited.end(), fd) == inherited.end()) ::close(fd);
+  }
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
   std::vector<char*> args;

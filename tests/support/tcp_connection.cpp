@@ -60,7 +60,7 @@ void TcpConnection::CloseCaller() {
   caller_ = -1;
 }
 
-void TcpConnection::Send(const std::string& bytes) {
+void TcpConnection::Write(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::send(caller_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -70,7 +70,9 @@ void TcpConnection::Send(const std::string& bytes) {
   }
 }
 
-bool TcpConnection::ReceiveUntil(const std::string& text, int timeoutMs) {
+void TcpConnection::ReadFor(int ms) { ReadUntil(std::string(1, '\0') + "never", ms); }
+
+bool TcpConnection::ReadUntil(const std::string& text, int timeoutMs) {
   long long end = NowMs() + timeoutMs;
   for (;;) {
     if (received_.find(text) != std::string::npos) return true;
@@ -80,7 +82,10 @@ bool TcpConnection::ReceiveUntil(const std::string& text, int timeoutMs) {
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     char buffer[4096];
     ssize_t n = ::recv(caller_, buffer, sizeof buffer, 0);
-    if (n <= 0) return received_.find(text) != std::string::npos;  // the door hung up
+    if (n <= 0) {  // the door hung up: nothing more will come
+      CloseCaller();
+      return false;
+    }
     received_.append(buffer, static_cast<std::size_t>(n));
   }
 }

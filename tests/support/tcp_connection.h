@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "tests/support/program_run.h"
+
 namespace brimwold::testing {
 
-class TcpConnection {
+class TcpConnection final : public CallerEnd {
  public:
   TcpConnection();  // throws when the loopback interface refuses
   ~TcpConnection();
@@ -17,10 +19,11 @@ class TcpConnection {
   int Caller() const { return caller_; }
   void CloseDoor();    // the test's copy, once the program has its own
   void CloseCaller();  // the caller hangs up
-  void Send(const std::string& bytes);
-  // Reads until `text` has arrived (true) or `timeoutMs` passed; everything is kept in Received().
-  bool ReceiveUntil(const std::string& text, int timeoutMs);
-  const std::string& Received() const { return received_; }
+  void Write(const std::string& bytes) override;
+  // Reads until `text` has arrived (true) or `timeoutMs` passed; everything is kept in Output().
+  bool ReadUntil(const std::string& text, int timeoutMs);
+  void ReadFor(int ms) override;
+  const std::string& Output() const override { return received_; }
 
  private:
   int door_ = -1;
