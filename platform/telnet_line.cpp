@@ -73,37 +73,18 @@ void TelnetLine::Command(std::uint8_t byte) {
 
 void TelnetLine::Negotiate(std::uint8_t verb, std::uint8_t option) {
   if (!answering_) return;
+  bool on = verb == kWill || verb == kDo;
+  bool doorSide = verb == kDo || verb == kDont;  // the client asks the door / tells its own
+  std::array<bool, 256>& state = doorSide ? doorWill_ : callerWill_;
   // Only a change is answered, so the two sides never echo each other's replies.
-  switch (verb) {
-    case kWill:
-      if (callerWill_[option]) return;
-      if (option == kSuppressGoAhead) {
-        callerWill_[option] = true;
-        Reply(kDo, option);
-      } else {
-        Reply(kDont, option);
-      }
-      return;
-    case kWont:
-      if (!callerWill_[option]) return;
-      callerWill_[option] = false;
-      Reply(kDont, option);
-      return;
-    case kDo:
-      if (doorWill_[option]) return;
-      if (option == kEcho || option == kSuppressGoAhead) {
-        doorWill_[option] = true;
-        Reply(kWill, option);
-      } else {
-        Reply(kWont, option);
-      }
-      return;
-    case kDont:
-      if (!doorWill_[option]) return;
-      doorWill_[option] = false;
-      Reply(kWont, option);
-      return;
+  if (state[option] == on) return;
+  bool wanted = option == kSuppressGoAhead || (doorSide && option == kEcho);
+  if (on && !wanted) {
+    Reply(doorSide ? kWont : kDont, option);
+    return;
   }
+  state[option] = on;
+  Reply(doorSide ? (on ? kWill : kWont) : (on ? kDo : kDont), option);
 }
 
 void TelnetLine::Reply(std::uint8_t verb, std::uint8_t option) {

@@ -46,15 +46,6 @@ std::map<std::string, std::string> FolderFiles(const TempDir& dir, const std::st
   return files;
 }
 
-std::string QuestionRecord(const std::string& question, const std::string& answer) {
-  std::string r(82, '\0');
-  r[0] = static_cast<char>(question.size());
-  r.replace(1, question.size(), question);
-  r[61] = static_cast<char>(answer.size());
-  r.replace(62, answer.size(), answer);
-  return r;
-}
-
 // The door's folder (configuration, questions, title art) and the board's folder "PCB" with the
 // full PCBoard set of a caller JOHN SMITH logged on now, without graphics.
 struct Board {
@@ -63,8 +54,7 @@ struct Board {
                       "0", "N", "Y", "Y", "N", "N", "0", "N", "0", "", "QUESTION.DAT",
                       "NEW_QUES.DAT"};
     pcboard.Write(dir);
-    dir.Write("QUESTION.DAT", QuestionRecord("1", "0") +
-                                  QuestionRecord("WHAT IS THE CAPITAL OF FRANCE", "PARIS"));
+    dir.Write("QUESTION.DAT", testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"}}));
     dir.Write("bwd.dat", "~ the title \xdb\xb0\xb1\xb2 \xff ~\r\n");
   }
   // Only these drop files in the board's folder.

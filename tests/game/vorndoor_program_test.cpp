@@ -162,19 +162,6 @@ using testing::Caller;
 using testing::HaveTmux;
 using testing::TmuxWindow;
 
-std::string QuestionRecordFile() {
-  auto record = [](const std::string& question, const std::string& answer) {
-    std::string r(82, '\0');
-    r[0] = static_cast<char>(question.size());
-    r.replace(1, question.size(), question);
-    r[61] = static_cast<char>(answer.size());
-    r.replace(62, answer.size(), answer);
-    return r;
-  };
-  return record("2", "0") + record("WHAT IS THE CAPITAL OF FRANCE", "PARIS") +
-         record("HOW MANY LEGS HAS A SPIDER", "8");
-}
-
 TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay) {
   TestBoard board = testing::RemoteCallerLoggedOnNow();
   board.config = {"I", "Test Board", "Anna", "Quill", "", "VORN.USR", "BLT1", "Y", "3", "Y",
@@ -182,7 +169,8 @@ TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay)
                   "NEW_QUES.DAT"};
   TempDir dir;
   board.Write(dir);
-  dir.Write("QUESTION.DAT", QuestionRecordFile());
+  dir.Write("QUESTION.DAT", testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"},
+                                                        {"HOW MANY LEGS HAS A SPIDER", "8"}}));
   dir.Write("bwd.dat", "~ the title ~\r\n");
   auto visit = [&](const std::function<void(Caller&)>& play) {
     Pty line;

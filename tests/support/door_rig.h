@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/door_layer.h"
@@ -38,6 +39,9 @@ TestBoard RemoteCallerBoard();
 TestBoard RemoteCallerLoggedOnNow();
 
 UserRecord BlankUser();
+
+// A question file (QUESTION.DAT) of these questions and answers, behind its header record.
+std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions);
 
 class DoorRig {
  public:

@@ -46,48 +46,47 @@ Pty::~Pty() {
   CloseMaster();
 }
 
-void Pty::CloseSlave() {
-  if (slave_ >= 0) ::close(slave_);
-  slave_ = -1;
-}
+void Pty::CloseSlave() { CloseDescriptor(slave_); }
 
-void Pty::CloseMaster() {
-  if (master_ >= 0) ::close(master_);
-  master_ = -1;
-}
+void Pty::CloseMaster() { CloseDescriptor(master_); }
 
-void Pty::Write(const std::string& bytes) {
+void CallerEnd::ReadFor(int ms) { ReadUntil(std::string(1, '\0') + "never", ms); }
+
+void WriteAllBytes(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
 }
 
-bool Pty::ReadUntil(const std::string& text, int timeoutMs) {
+bool ReadInto(int fd, std::string& output, const std::string& text, int timeoutMs, AtEnd atEnd) {
   long long end = NowMs() + timeoutMs;
-  std::size_t from = 0;
   for (;;) {
-    if (output_.find(text, from) != std::string::npos) return true;
+    if (output.find(text) != std::string::npos) return true;
     long long left = end - NowMs();
-    if (left <= 0 || master_ < 0) return false;
-    pollfd p{master_, POLLIN, 0};
+    if (left <= 0 || fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     char buffer[4096];
-    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) {
+      if (atEnd == AtEnd::Stop) return false;
       // No program holds the terminal (not yet, or no more): look again shortly.
       timespec pause{0, 20 * 1000 * 1000};
       nanosleep(&pause, nullptr);
       continue;
     }
-    output_.append(buffer, static_cast<std::size_t>(n));
+    output.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
-void Pty::ReadFor(int ms) { ReadUntil(std::string(1, '\0') + "never", ms); }
+void CloseDescriptor(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
 
 bool Caller::Answer(const std::string& prompt, const std::string& reply, int timeoutMs) {
   std::size_t seen = seen_[prompt];

@@ -15,9 +15,20 @@ class CallerEnd {
  public:
   virtual ~CallerEnd() = default;
   virtual void Write(const std::string& bytes) = 0;
-  virtual void ReadFor(int ms) = 0;
+  // Reads until `text` has arrived (true) or `timeoutMs` passed (false); everything read is
+  // kept in Output().
+  virtual bool ReadUntil(const std::string& text, int timeoutMs) = 0;
+  void ReadFor(int ms);
   virtual const std::string& Output() const = 0;
 };
+
+// The descriptor work of a caller's end: all bytes written (up to an error), and reading into
+// `output` until `text` is there. At the end of the data a terminal may be opened again by the
+// next program, a connection is over.
+enum class AtEnd { LookAgain, Stop };
+void WriteAllBytes(int fd, const std::string& bytes);
+bool ReadInto(int fd, std::string& output, const std::string& text, int timeoutMs, AtEnd atEnd);
+void CloseDescriptor(int& fd);
 
 // Waits for each prompt in turn and answers it: the n-th appearance of a text counts once.
 class Caller {
@@ -44,11 +55,10 @@ class Pty final : public CallerEnd {
   const std::string& SlaveName() const { return name_; }
   void CloseSlave();   // the test's copy, once the program has its own
   void CloseMaster();  // hangs the line up
-  void Write(const std::string& bytes) override;
-  // Reads until `text` has arrived (true) or `timeoutMs` passed (false); everything read is
-  // kept in Output().
-  bool ReadUntil(const std::string& text, int timeoutMs);
-  void ReadFor(int ms) override;
+  void Write(const std::string& bytes) override { WriteAllBytes(master_, bytes); }
+  bool ReadUntil(const std::string& text, int timeoutMs) override {
+    return ReadInto(master_, output_, text, timeoutMs, AtEnd::LookAgain);
+  }
   const std::string& Output() const override { return output_; }
 
  private:

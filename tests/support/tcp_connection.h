@@ -17,12 +17,12 @@ class TcpConnection final : public CallerEnd {
 
   int Door() const { return door_; }
   int Caller() const { return caller_; }
-  void CloseDoor();    // the test's copy, once the program has its own
-  void CloseCaller();  // the caller hangs up
-  void Write(const std::string& bytes) override;
-  // Reads until `text` has arrived (true) or `timeoutMs` passed; everything is kept in Output().
-  bool ReadUntil(const std::string& text, int timeoutMs);
-  void ReadFor(int ms) override;
+  void CloseDoor() { CloseDescriptor(door_); }      // the test's copy, once the program has its own
+  void CloseCaller() { CloseDescriptor(caller_); }  // the caller hangs up
+  void Write(const std::string& bytes) override { WriteAllBytes(caller_, bytes); }
+  bool ReadUntil(const std::string& text, int timeoutMs) override {
+    return ReadInto(caller_, received_, text, timeoutMs, AtEnd::Stop);
+  }
   const std::string& Output() const override { return received_; }
 
  private:
