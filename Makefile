@@ -1,11 +1,14 @@
 # Sysop's entry points: `make` builds the five programs, `make play` starts a LOCAL visit on a
 # fresh copy of the demo board, `make test` builds and runs every test, `make bench` runs the
-# benchmarks.
+# benchmarks, `make install` installs them (PREFIX, DESTDIR), `make package` makes a Debian
+# package.
 BUILD    ?= build
 CMAKEOPT ?=
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX   ?= /usr/local
+DESTDIR  ?=
 
-.PHONY: all build test play bench clean
+.PHONY: all build test play bench install package clean
 
 all: build
 
@@ -34,6 +37,14 @@ play:
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/bin/door_bench
+
+# Stripped programs, manual pages and the demo board under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR='$(if $(DESTDIR),$(abspath $(DESTDIR)))' cmake --install $(BUILD) --prefix '$(PREFIX)' --strip
+
+# $(BUILD)/brimwold_VERSION_ARCH.deb, installing under /usr.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)
