@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   if (std::optional<int> end = AnswerProgramOptions(argc, argv, kHelp)) return *end;
   const volatile int* hangup = InstallHangupFlag();
   std::unique_ptr<LocalConsole> console = OpenLocalConsole(CallerOnStdio());
+  if (console->terminalView) console->terminalView->SetSmallNotice("The status lines need 25 rows");
   SystemClock clock;
   NoKeyboard noKeyboard;
   DoorDevices devices;
