@@ -125,13 +125,17 @@ TEST(VornquesProgram, TerminationSignalKeepsConfirmedLinesAndRestoresTheTerminal
 namespace brimwold {
 namespace {
 
+// vornques in `dir`, then its exit status and the terminal's settings.
+std::string VornquesIn(const testing::TempDir& dir) {
+  return "cd '" + dir.Path() + "' && '" + testing::ProgramPath("vornques") +
+         "'; echo EXIT=$?; stty -a; sleep 60";
+}
+
 // As the sysop sees it in a terminal: the entry screen, the carried confirmation, Esc, the end.
 TEST(VornquesProgram, InATerminalWindow) {
   if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   testing::TempDir dir;
-  testing::TmuxWindow window(dir.Path(), "cd '" + dir.Path() + "' && '" +
-                                             testing::ProgramPath("vornques") +
-                                             "'; echo EXIT=$?; stty -a; sleep 60");
+  testing::TmuxWindow window(dir.Path(), VornquesIn(dir));
   ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
   window.Keys("'who wrote hamlet, and when?' Enter");
   window.Keys("shakespeare Enter");
@@ -157,9 +161,7 @@ TEST(VornquesProgram, InATerminalWindow) {
 TEST(VornquesProgram, DrawsAnewWhenTheTerminalIsResized) {
   if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   testing::TempDir dir;
-  testing::TmuxWindow window(dir.Path(), "cd '" + dir.Path() + "' && '" +
-                                             testing::ProgramPath("vornques") +
-                                             "'; echo EXIT=$?; sleep 60");
+  testing::TmuxWindow window(dir.Path(), VornquesIn(dir));
   ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
   window.Resize(60, 20);
   ASSERT_TRUE(window.Shows(" This screen needs 80 x 25; this terminal has 60 x 20")) << window.Screen();
