@@ -115,7 +115,8 @@ void TerminalView::Present(const LocalScreen& screen) {
     }
   }
   if (bellPending_) out += '\a';
-  AppendCursorTo(out, std::min(screen.Column(), columns), std::min(screen.Row(), bottom) - top_ + 1);
+  AppendCursorTo(out, std::min(screen.Column(), columns),
+                 std::min(screen.Row(), bottom) - top_ + 1);
   out += "\x1b[?25h";
   WriteAllTo(outputFd_, out);
   drawn_ = everDrawn_ = true;

@@ -41,7 +41,9 @@ class TerminalView final : public ScreenView {
 
  private:
   void AppendGlyph(std::string& out, std::uint8_t ch) const;
-  bool Small() const { return size_.columns < LocalScreen::kColumns || size_.rows < LocalScreen::kRows; }
+  bool Small() const {
+    return size_.columns < LocalScreen::kColumns || size_.rows < LocalScreen::kRows;
+  }
   int ShownRows() const;
   int ShownColumns() const;
   int TopFor(const LocalScreen& screen) const;

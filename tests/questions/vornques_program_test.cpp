@@ -164,7 +164,8 @@ TEST(VornquesProgram, DrawsAnewWhenTheTerminalIsResized) {
   testing::TmuxWindow window(dir.Path(), VornquesIn(dir));
   ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
   window.Resize(60, 20);
-  ASSERT_TRUE(window.Shows(" This screen needs 80 x 25; this terminal has 60 x 20")) << window.Screen();
+  ASSERT_TRUE(window.Shows(" This screen needs 80 x 25; this terminal has 60 x 20"))
+      << window.Screen();
   EXPECT_EQ(window.Row(1).find("Brimwold Question Entry"), 28u) << window.Screen();
   EXPECT_EQ(window.Row(10).find(" Question  : "), 0u) << window.Screen();
   window.Keys("abc");
