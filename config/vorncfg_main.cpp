@@ -9,10 +9,23 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
+#include "platform/program_options.h"
 #include "platform/run_time_error.h"
 #include "platform/teletype_view.h"
 
-int main() {
+namespace {
+
+constexpr brimwold::ProgramHelp kHelp{
+    "vorncfg", "",
+    "Writes the door's configuration file (Enter: VORN.CNF) question by question,\n"
+    "one answer a line. An old file is copied to VORNCNF.bak in this folder and its\n"
+    "values are offered: Enter keeps them.\n"
+    "Exit status: 0, or the run-time error number after a failed file operation.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = brimwold::AnswerProgramOptions(argc, argv, kHelp)) return *end;
   brimwold::InstallRunTimeErrorReport();
   brimwold::SystemClock clock;
   brimwold::LocalScreen screen;

@@ -21,6 +21,12 @@ bool TerminalKeyboard::InputWithin(int ms) {
   return n > 0;
 }
 
+void TerminalKeyboard::WaitForInputOrWake() {
+  pollfd p[2] = {{fd_, POLLIN, 0}, {waiter_.wakeFd, POLLIN, 0}};
+  while (::poll(p, waiter_.wakeFd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 bool TerminalKeyboard::ReadAvailable() {
   bool got = false;
   while (!closed_ && InputWithin(0)) {
@@ -61,7 +67,7 @@ bool TerminalKeyboard::KeyWaiting() {
 int TerminalKeyboard::ReadKey() {
   while (codes_.empty() && !closed_) {
     waiter_.BeforeWait();
-    InputWithin(-1);
+    WaitForInputOrWake();
     TakeInput();
   }
   if (codes_.empty()) return 0;

@@ -22,21 +22,27 @@ class TerminalKeyboard final : public Keyboard {
   Waitable* KeyWaiter() override;
   // Runs just before a wait on the keyboard blocks: the screen draws its changes then.
   void SetBeforeWait(std::function<void()> beforeWait) { waiter_.beforeWait = std::move(beforeWait); }
+  // Input on `fd` also ends a wait for a key (the terminal was resized); the before-wait step
+  // must empty it, or the wait would not block.
+  void SetWakeDescriptor(int fd) { waiter_.wakeFd = fd; }
 
  private:
   class Waiter final : public Waitable {
    public:
     int WaitDescriptor() const override { return fd; }
+    int WakeDescriptor() const override { return fd >= 0 ? wakeFd : -1; }
     void BeforeWait() override {
       if (beforeWait) beforeWait();
     }
     int fd = -1;
+    int wakeFd = -1;
     std::function<void()> beforeWait;
   };
 
   void TakeInput();
   bool ReadAvailable();  // false when nothing came
   bool InputWithin(int ms);
+  void WaitForInputOrWake();
 
   int fd_;
   bool closed_ = false;

@@ -125,13 +125,17 @@ TEST(VornquesProgram, TerminationSignalKeepsConfirmedLinesAndRestoresTheTerminal
 namespace brimwold {
 namespace {
 
+// vornques in `dir`, then its exit status and the terminal's settings.
+std::string VornquesIn(const testing::TempDir& dir) {
+  return "cd '" + dir.Path() + "' && '" + testing::ProgramPath("vornques") +
+         "'; echo EXIT=$?; stty -a; sleep 60";
+}
+
 // As the sysop sees it in a terminal: the entry screen, the carried confirmation, Esc, the end.
 TEST(VornquesProgram, InATerminalWindow) {
   if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   testing::TempDir dir;
-  testing::TmuxWindow window(dir.Path(), "cd '" + dir.Path() + "' && '" +
-                                             testing::ProgramPath("vornques") +
-                                             "'; echo EXIT=$?; stty -a; sleep 60");
+  testing::TmuxWindow window(dir.Path(), VornquesIn(dir));
   ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
   window.Keys("'who wrote hamlet, and when?' Enter");
   window.Keys("shakespeare Enter");
@@ -151,6 +155,28 @@ TEST(VornquesProgram, InATerminalWindow) {
   std::string screen = window.Screen();
   EXPECT_NE(screen.find(" icanon"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
+}
+
+// The entry form waits for a key without end; a resize must still wake it to draw anew.
+TEST(VornquesProgram, DrawsAnewWhenTheTerminalIsResized) {
+  if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  testing::TmuxWindow window(dir.Path(), VornquesIn(dir));
+  ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
+  window.Resize(60, 20);
+  ASSERT_TRUE(window.Shows(" This screen needs 80 x 25; this terminal has 60 x 20"))
+      << window.Screen();
+  EXPECT_EQ(window.Row(1).find("Brimwold Question Entry"), 28u) << window.Screen();
+  EXPECT_EQ(window.Row(10).find(" Question  : "), 0u) << window.Screen();
+  window.Keys("abc");
+  EXPECT_TRUE(window.Shows("Question  : abc")) << window.Screen();
+  window.Resize(80, 25);
+  ASSERT_TRUE(window.Shows("Blank response terminates program")) << window.Screen();
+  EXPECT_EQ(window.Screen().find("This screen needs"), std::string::npos) << window.Screen();
+  EXPECT_EQ(window.Row(10).find(" Question  : abc"), 0u) << window.Screen();
+  window.Keys("Enter Enter Enter Enter");
+  EXPECT_TRUE(window.Shows("EXIT=0", 10000)) << window.Screen();
+  EXPECT_EQ(dir.Read("new_ques.dat"), "");
 }
 
 }  // namespace
