@@ -18,7 +18,8 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: $(BUILD)/CMakeCache.txt
+# The programs first: building them also brings a build folder of an older layout up to date.
+test: build
 	cmake --build $(BUILD) -j $(JOBS) --target all_tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
