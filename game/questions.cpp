@@ -87,12 +87,7 @@ FileFailure AdvanceQuestion(const QuestionState& state, std::string_view nextQue
 
 std::string ContributionLine(std::string_view question, std::string_view answer,
                              std::string_view callerName) {
-  auto noCommas = [](std::string_view text) {
-    std::string out(text);
-    std::replace(out.begin(), out.end(), ',', ' ');
-    return out;
-  };
-  return noCommas(question) + "," + noCommas(answer) + "," + std::string(callerName);
+  return CommasToBlanks(question) + "," + CommasToBlanks(answer) + "," + std::string(callerName);
 }
 
 FileFailure AppendContribution(LayerFiles& files, std::string_view newQuestionFileName,

@@ -24,9 +24,8 @@ constexpr std::string_view kConfirmPrompt = "Is this correct?  ";
 }  // namespace
 
 std::string StoredEntryText(std::string_view typed) {
-  std::string text(typed);
+  std::string text = CommasToBlanks(typed);
   UpperCase(text);
-  std::replace(text.begin(), text.end(), ',', ' ');
   return text;
 }
 

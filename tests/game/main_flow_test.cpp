@@ -118,7 +118,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   script += "paris\r";                     // the right answer
   script += "\r";                          // congratulations
   script += "\r";                          // the standings
-  script += "y\rwho, me?\ryou\r\r\r";      // a question contributed, confirmed, thanks
+  script += "y\rwho, me?\ryou, yes\r\r\r";  // a question contributed, confirmed, thanks
   script += "\r\r";                        // review the points bulletin, then Enter
   Played p = Play(game, script);
   ASSERT_EQ(p.code, 0);
@@ -172,7 +172,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   EXPECT_EQ(p.File("Vornptsg"), "Brimwold - Point Standings\r\n" + esc(2) + name1 + esc(7) +
                                     "    2500\r\n" + esc(2) + name2 + esc(7) + "    2500\r\n");
 
-  EXPECT_EQ(p.File("NEW_QUES.DAT"), "WHO  ME?,YOU,JOHN SMITH\r\n");
+  EXPECT_EQ(p.File("NEW_QUES.DAT"), "WHO  ME?,YOU  YES,JOHN SMITH\r\n");
   const std::string stamp = "12-22-26 10:00";
   EXPECT_EQ(p.File("vorn.log"), stamp + " JOHN SMITH\r\n" +                            //
                                     stamp + " User elected to play\r\n" +              //
@@ -181,8 +181,8 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
                                     stamp + " Correct answer: Paris\r\n" +             //
                                     stamp + " User answerd: PARIS\r\n" +               //
                                     stamp + " User answered correctly \r\n" +          //
-                                    stamp + " User question: WHO, ME?\r\n" +           //
-                                    stamp + " User answer: YOU\r\n");
+                                    stamp + " User question: WHO  ME?\r\n" +           //
+                                    stamp + " User answer: YOU  YES\r\n");
 
   // Flag 4 of byte 392 of the caller's USERS record is cleared, the others kept.
   std::string users = p.File("PCB/USERS");
