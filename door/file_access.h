@@ -53,12 +53,16 @@ class LayerFiles {
 
   // The name of the file last opened or created (what OpenFailed names).
   const std::string& LastName() const { return lastName_; }
+  // The DOS error that stopped the last open, create or append positioning (2 for a file that
+  // is not there); 0 when it succeeded.
+  int LastError() const { return lastError_; }
 
  private:
   void Report(int dosError);
 
   std::function<void(std::string_view)> localLine_;
   std::string lastName_;
+  int lastError_ = 0;
 };
 
 }  // namespace brimwold

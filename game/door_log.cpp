@@ -14,7 +14,7 @@ std::string DoorLogLine(const LocalTime& when, std::string_view rest) {
 FileFailure DoorLog::Open(LayerFiles& files, std::string_view name) {
   Close();
   name_ = std::string(name);
-  if (!files.OpenTextAppend(file_, name)) return OpenFailure(name, OpenMode::ReadWrite);
+  if (!files.OpenTextAppend(file_, name)) return OpenFailure(files, name);
   return FileFailure::None();
 }
 

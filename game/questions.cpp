@@ -48,7 +48,7 @@ QuestionLoad LoadQuestion(QuestionState& state, LayerFiles& files,
   if (!files.Open(pointer, nextQuestionFileName, OpenMode::Read)) {
     // A pointer file that is there but will not open is not silently reset to the start.
     if (LayerFiles::Exists(nextQuestionFileName)) {
-      return {QuestionStatus::Failed, OpenFailure(nextQuestionFileName, OpenMode::Read)};
+      return {QuestionStatus::Failed, OpenFailure(files, nextQuestionFileName)};
     }
     QuestionRecord fresh;
     std::memset(&fresh, 0, sizeof fresh);
@@ -95,7 +95,7 @@ FileFailure AppendContribution(LayerFiles& files, std::string_view newQuestionFi
                                std::string_view callerName) {
   DosFile out;
   if (!files.OpenTextAppend(out, newQuestionFileName)) {
-    return OpenFailure(newQuestionFileName, OpenMode::ReadWrite);
+    return OpenFailure(files, newQuestionFileName);
   }
   std::string line = ContributionLine(question, answer, callerName) + "\r\n";
   if (files.Write(out, line) != static_cast<long>(line.size())) {

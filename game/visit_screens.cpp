@@ -83,7 +83,7 @@ bool LoadPlayersScreen(Visit& visit) {
     }
   }
   // Created and still not readable as created: something else holds the name.
-  StopOnFailure(visit, OpenFailure(visit.Settings.PlayerFileName, OpenMode::Read));
+  StopOnFailure(visit, OpenFailure(door.Files(), visit.Settings.PlayerFileName));
   return false;
 }
 
@@ -105,7 +105,7 @@ void LoadQuestionScreen(Visit& visit) {
         return;
     }
   }
-  StopOnFailure(visit, OpenFailure(kNextQuestionFileName, OpenMode::Read));
+  StopOnFailure(visit, OpenFailure(visit.door.Files(), kNextQuestionFileName));
 }
 
 bool EnrolCallerScreen(Visit& visit) {
