@@ -87,8 +87,23 @@ bool LayerFiles::Rewrite(std::string_view name, const void* data, std::size_t si
 
 void LayerFiles::Delete(std::string_view name) { DosFile::Delete(CutName(name)); }
 
+bool LayerFiles::Append(DosFile& file, std::string_view text) {
+  int err = AppendWhole(file, text);
+  if (err != 0) Report(err);
+  return err == 0;
+}
+
+bool LayerFiles::AppendText(std::string_view name, std::string_view text) {
+  DosFile file;
+  return OpenForAppending(file, name) && Append(file, text);
+}
+
+bool LayerFiles::OpenForAppending(DosFile& file, std::string_view name) {
+  return Open(file, name, OpenMode::ReadWrite) || Create(file, name);
+}
+
 bool LayerFiles::OpenTextAppend(DosFile& file, std::string_view name) {
-  if (!Open(file, name, OpenMode::ReadWrite) && !Create(file, name)) return false;
+  if (!OpenForAppending(file, name)) return false;
   int err = SeekToAppendPoint(file);
   if (err != 0) {
     Report(err);

@@ -20,8 +20,7 @@ FileFailure DoorLog::Open(LayerFiles& files, std::string_view name) {
 
 FileFailure DoorLog::WriteLog(LayerFiles& files, const LocalTime& when, std::string_view rest) {
   if (!IsOpen()) return FileFailure::None();
-  std::string line = DoorLogLine(when, rest) + "\r\n";
-  if (files.Write(file_, line) != static_cast<long>(line.size())) {
+  if (!files.Append(file_, DoorLogLine(when, rest) + "\r\n")) {
     return FileFailure::Of(kRunErrorWrite, name_);
   }
   return FileFailure::None();

@@ -94,11 +94,10 @@ FileFailure AppendContribution(LayerFiles& files, std::string_view newQuestionFi
                                std::string_view question, std::string_view answer,
                                std::string_view callerName) {
   DosFile out;
-  if (!files.OpenTextAppend(out, newQuestionFileName)) {
+  if (!files.OpenForAppending(out, newQuestionFileName)) {
     return OpenFailure(files, newQuestionFileName);
   }
-  std::string line = ContributionLine(question, answer, callerName) + "\r\n";
-  if (files.Write(out, line) != static_cast<long>(line.size())) {
+  if (!files.Append(out, ContributionLine(question, answer, callerName) + "\r\n")) {
     return FileFailure::Of(kRunErrorWrite, newQuestionFileName);
   }
   return FileFailure::None();

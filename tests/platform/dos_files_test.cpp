@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "platform/dos_error.h"
@@ -10,6 +8,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_rewrite.h"
 #include "platform/text_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -139,14 +138,50 @@ TEST(TextAppend, PositionsOnTheEndOfFileMark) {
       {std::string(200, 'x') + "\x1A" + std::string(200, 'y'),  // mark outside the last block
        std::string(200, 'x') + "\x1A" + std::string(200, 'y') + "new\r\n"},
   };
-  for (const auto& [before, after] : cases) {
+  // Positioned once and written piece by piece, or appended whole: the same file.
+  for (bool whole : {false, true}) {
+    for (const auto& [before, after] : cases) {
+      dir.Write("log.txt", before);
+      DosFile f;
+      ASSERT_EQ(f.Open("LOG.TXT", OpenMode::ReadWrite), 0);
+      if (whole) {
+        ASSERT_EQ(AppendWhole(f, "new\r\n"), 0);
+      } else {
+        ASSERT_EQ(SeekToAppendPoint(f), 0);
+        f.Write("ne");
+        f.Write("w\r\n");
+      }
+      f.Close();
+      EXPECT_EQ(dir.Read("log.txt"), after) << whole;
+    }
+  }
+}
+
+TEST(TextAppend, AWholeAppendFindsTheEndAnewAndAFailedOneLeavesTheFileAsItWas) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("log.txt", "one\r\n");
+  DosFile mine, other;
+  ASSERT_EQ(mine.Open("log.txt", OpenMode::ReadWrite), 0);
+  ASSERT_EQ(other.Open("log.txt", OpenMode::ReadWrite), 0);
+  ASSERT_EQ(AppendWhole(mine, "two\r\n"), 0);
+  ASSERT_EQ(AppendWhole(other, "three\r\n"), 0);  // another node's line follows, not over it
+  ASSERT_EQ(AppendWhole(mine, "four\r\n"), 0);
+  EXPECT_EQ(dir.Read("log.txt"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+
+  for (const std::string before : {"old line\r\n", "old line\r\n\x1Agarbage behind"}) {
     dir.Write("log.txt", before);
     DosFile f;
-    ASSERT_EQ(f.Open("LOG.TXT", OpenMode::ReadWrite), 0);
-    ASSERT_EQ(SeekToAppendPoint(f), 0);
-    f.Write("new\r\n");
+    ASSERT_EQ(f.Open("log.txt", OpenMode::ReadWrite), 0);
+    int error;
+    {
+      testing::FileSizeLimit full(before.size() + 4);  // room for part of the line only
+      ASSERT_TRUE(full.Active());
+      error = AppendWhole(f, "a line that does not fit\r\n");
+    }
+    EXPECT_NE(error, 0);
     f.Close();
-    EXPECT_EQ(dir.Read("log.txt"), after);
+    EXPECT_EQ(dir.Read("log.txt"), before);
   }
 }
 
@@ -174,22 +209,16 @@ TEST(FileRewrite, AWriteErrorPartWayLeavesThePreviousFile) {
   dir.Write("VORN.USR", old);
 
   // A file-size limit makes the write fail part-way, as a full disk would.
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 500;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int beginError, commitError;
   DosFile::Transfer t;
   {
+    testing::FileSizeLimit full(500);
+    ASSERT_TRUE(full.Active());
     FileRewrite w;
     beginError = w.Begin("VORN.USR");
     t = w.Write(std::string(2000, 'n'));
     commitError = w.Commit();
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(beginError, 0);
   EXPECT_NE(t.error, 0);
