@@ -71,7 +71,8 @@ void RunChallenge(Visit& visit);
 void SettleChallenge(Visit& visit);
 void SortLadder(Visit& visit);  // by points or by position, with its "Hang on" screen
 void ShowStandings(Visit& visit);
-void WriteLadderBulletin(Visit& visit);
+// The ladder bulletin's two files, none when `BulletinPath` is empty; what failed, if anything.
+FileFailure WriteLadderBulletin(Visit& visit);
 void ContributeQuestion(Visit& visit);
 void WritePointsBulletin(Visit& visit);
 void ClosingScreen(Visit& visit);

@@ -186,10 +186,12 @@ void ShowStandings(Visit& visit) {
   }
 }
 
-void WriteLadderBulletin(Visit& visit) {
+FileFailure WriteLadderBulletin(Visit& visit) {
   const GameSettings& s = visit.Settings;
-  StopOnFailure(visit, WriteLadderBulletin(visit.ladder, s.BulletinPath, s.BbsName, s.ZellOption,
-                                           LayerColour(visit.door)));
+  // No path (the configuration program's default) is no ladder bulletin.
+  if (s.BulletinPath.empty()) return FileFailure::None();
+  return WriteLadderBulletin(visit.ladder, s.BulletinPath, s.BbsName, s.ZellOption,
+                             LayerColour(visit.door));
 }
 
 void WritePointsBulletin(Visit& visit) {

@@ -109,6 +109,17 @@ Played Play(const GameBoard& game, std::string_view script, std::int64_t carrier
   return p;
 }
 
+// The caller JOHN SMITH's won turn against the sysop, as the player file holds it afterwards.
+std::string PlayerFileAfterAWin() {
+  PlayerRecord caller = Player("JOHN", "SMITH", "261222", 1, 2500);
+  caller.Sex = 'M';
+  PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 2, 2500);
+  sysop.TimesChallenged.Set(1);
+  sysop.TimesLost.Set(1);
+  sysop.LostOnQuestion.Set(2);
+  return PlayerBytes({caller, sysop});
+}
+
 // ANSI yes, a key at the title, no help, play, challenge position 1, the rules' Enter.
 constexpr std::string_view kToTheQuestion = "y\rx\r\r1\r\r";
 
@@ -126,15 +137,8 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
 
   // The sysop's record was created alone (the backup holds it), then the caller was enrolled in
   // position 2 and took position 1 with its 2500 points; the sysop moved down one loss richer.
-  PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 1, 2500);
-  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({sysop}));
-  PlayerRecord caller = Player("JOHN", "SMITH", "261222", 1, 2500);
-  caller.Sex = 'M';
-  sysop.Position.Set(2);
-  sysop.TimesChallenged.Set(1);
-  sysop.TimesLost.Set(1);
-  sysop.LostOnQuestion.Set(2);
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({caller, sysop}));
+  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
 
   // The question pointer moved on from the first question.
   QuestionRecord pointer = Question("3", "0");
@@ -404,14 +408,28 @@ TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmer
   EXPECT_NE(p.sent.find(Centre("Brimwold"), closing), std::string::npos);
 }
 
-TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathBeforeTheSave) {
+TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathAfterSavingTheTurn) {
   GameBoard game;
   game.Setting(7) = "NOSUCHDIR\\BLT1";
   Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
   EXPECT_EQ(p.code, 99);
   EXPECT_NE(p.File("$door.err").find("Runtime error: 3"), std::string::npos);
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
-  EXPECT_FALSE(p.Exists("vorn.bup"));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
+  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  QuestionRecord pointer = Question("3", "0");
+  EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
+}
+
+TEST(Visit, EmptyBulletinPathWritesNoLadderBulletinAndKeepsTheTurn) {
+  GameBoard game;
+  game.Setting(7) = "";
+  Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
+  EXPECT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
+  EXPECT_FALSE(p.Exists("$door.err"));
+  EXPECT_FALSE(p.Exists("G"));  // what the ANSI bulletin of an empty path would be called
+  EXPECT_NE(p.sent.find("Thank you for playing"), std::string::npos);
 }
 
 }  // namespace
