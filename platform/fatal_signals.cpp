@@ -77,8 +77,7 @@ const volatile int* InstallHangupFlag() {
   struct sigaction action {};
   action.sa_handler = OnHangup;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signal, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
   return &hangup;
 }

@@ -105,18 +105,21 @@ TEST(VornquesProgram, TypedQuestionIsAppendedAndTheProgramEnds) {
       run.Output().size() > 40 ? run.Output().size() - 40 : 0);
 }
 
-TEST(VornquesProgram, TerminationSignalKeepsConfirmedLinesAndRestoresTheTerminal) {
-  testing::TempDir dir;
-  ConsoleRun run(dir.Path());
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitFor("terminates program"));
-  run.Type("first\rone\ry\r");
-  run.Type("#");
-  ASSERT_TRUE(run.WaitFor("#"));  // the next entry is under way: the first one is stored
-  run.Signal(SIGTERM);
-  EXPECT_EQ(run.Finish(), 0);
-  EXPECT_EQ(dir.Read("new_ques.dat"), "FIRST,ONE,Sysop\r\n");
-  EXPECT_TRUE(run.Output().ends_with("\x1b[0m\x1b[?25h"));
+TEST(VornquesProgram, StopSignalsKeepConfirmedLinesAndRestoreTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    testing::TempDir dir;
+    ConsoleRun run(dir.Path());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor("terminates program"));
+    run.Type("first\rone\ry\r");
+    run.Type("#");
+    ASSERT_TRUE(run.WaitFor("#"));  // the next entry is under way: the first one is stored
+    run.Signal(signal);
+    EXPECT_EQ(run.Finish(), 0);
+    EXPECT_EQ(dir.Read("new_ques.dat"), "FIRST,ONE,Sysop\r\n");
+    EXPECT_TRUE(run.Output().ends_with("\x1b[0m\x1b[?25h"));
+  }
 }
 
 }  // namespace
