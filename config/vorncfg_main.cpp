@@ -7,6 +7,7 @@
 #include "config/config_program.h"
 #include "door/door_layer.h"
 #include "platform/clock.h"
+#include "platform/fatal_signals.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/run_time_error.h"
@@ -14,6 +15,7 @@
 
 int main() {
   brimwold::InstallRunTimeErrorReport();
+  brimwold::InstallInterruptCleanup();
   brimwold::SystemClock clock;
   brimwold::LocalScreen screen;
   brimwold::TeletypeView teletype;

@@ -20,4 +20,9 @@ std::optional<RunTimeError> RunTrapped(const std::function<void()>& body, int la
 // output is an error of the write, not the end of the program.
 const volatile int* InstallHangupFlag();
 
+// For the line-mode programs, on whose terminal Ctrl-C is a signal: SIGINT, SIGQUIT, SIGTERM and
+// SIGHUP end the program as they always do, but the temporary files of the rewrites under way
+// are removed first (the old files stay as they were).
+void InstallInterruptCleanup();
+
 }  // namespace brimwold

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -234,6 +237,33 @@ TEST(VorncfgProgram, PipedScriptWritesTheFile) {
   EXPECT_EQ(self.status, 5);
   EXPECT_EQ(self.err, "Runtime error 5 at 0000:0000.\n");
   EXPECT_EQ(dir.Read("VORNCNF.bak"), "x\r\n");
+}
+
+// Ctrl-C (or the session ending) while the questions are asked: the program stops as it always
+// did, with the old file as it was and no temporary file of the new one left beside it.
+TEST(VorncfgProgram, AnInterruptedRunLeavesTheOldFileAndNoTemporaryOne) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.Write("VORN.CNF", "old\r\n");
+    int typed[2];
+    ASSERT_EQ(pipe(typed), 0);
+    testing::Pty screen;
+    testing::ChildProgram cfg({testing::ProgramPath("vorncfg")}, dir.Path(), {}, typed[0],
+                              screen.slave());
+    close(typed[0]);
+    ASSERT_EQ(write(typed[1], "y\n\n", 3), 3);  // go on, and the default file name
+    ASSERT_TRUE(screen.ReadUntil("NEW> ", 10000)) << screen.Output();  // the new file is begun
+    cfg.Signal(signal);
+    EXPECT_EQ(cfg.Wait(10000), 128 + signal);
+    close(typed[1]);
+    EXPECT_EQ(dir.Read("VORN.CNF"), "old\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VORN.CNF", "VORNCNF.bak"}));
+  }
 }
 
 }  // namespace

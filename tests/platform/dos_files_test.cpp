@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -226,6 +229,76 @@ TEST(FileRewrite, AWriteErrorPartWayLeavesThePreviousFile) {
   EXPECT_NE(commitError, 0);
   EXPECT_EQ(dir.Read("VORN.USR"), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(FileRewrite, KeepsOwnerGroupAndModeAndWritesThroughLinks) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  std::filesystem::create_directories(dir / "shared");
+  std::filesystem::create_directories(dir / "node1");
+  dir.Write("shared/VORN.USR", "old");
+  chmod((dir / "shared/VORN.USR").c_str(), 0664);
+  // Only root can give a file away; anyone else checks the mode alone.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "shared/VORN.USR").c_str(), 1234, 5678), 0);
+  }
+  // A relative link to a second link, as nodes sharing one player file have them.
+  ASSERT_EQ(symlink("../shared/VORN.USR", (dir / "node1/players").c_str()), 0);
+  ASSERT_EQ(symlink("node1/players", (dir / "vorn.usr").c_str()), 0);
+
+  FileRewrite w;
+  ASSERT_EQ(w.Begin("VORN.USR"), 0);
+  EXPECT_EQ(w.TargetPath(), "node1/../shared/VORN.USR");
+  w.Write("new");
+  ASSERT_EQ(w.Commit(), 0);
+
+  EXPECT_EQ(dir.Read("shared/VORN.USR"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "vorn.usr"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "node1/players"));
+  struct stat st;
+  ASSERT_EQ(stat((dir / "shared/VORN.USR").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "shared"), {}), 1);
+}
+
+TEST(FileRewrite, ClearsWhatAKilledRunLeftButNotWhatALiveOneHolds) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("Vornpts", "old");
+  dir.Write(".Vornpts.tmp-dead01", "half of a killed run's bulletin");
+  dir.Write(".Vornpts.tmp-live01", "another node writing right now");
+  dir.Write(".Vornptsg.tmp-dead02", "another file's: not this rewrite's business");
+  int live = open((dir / ".Vornpts.tmp-live01").c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+  FileRewrite w;
+  ASSERT_EQ(w.Begin("VORNPTS"), 0);
+  // While it is written, the temporary file is named after its target and held.
+  int held = -1;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    std::string name = entry.path().filename();
+    if (name.starts_with(".Vornpts.tmp-") && name != ".Vornpts.tmp-live01") {
+      held = open(entry.path().c_str(), O_RDONLY);
+    }
+  }
+  ASSERT_GE(held, 0);
+  EXPECT_NE(flock(held, LOCK_EX | LOCK_NB), 0);
+  close(held);
+  w.Write("new");
+  ASSERT_EQ(w.Commit(), 0);
+  close(live);
+
+  EXPECT_EQ(dir.Read("Vornpts"), "new");
+  EXPECT_FALSE(dir.Exists(".Vornpts.tmp-dead01"));
+  EXPECT_TRUE(dir.Exists(".Vornpts.tmp-live01"));
+  EXPECT_TRUE(dir.Exists(".Vornptsg.tmp-dead02"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
 }
 
 TEST(FileRewrite, AnAbandonedRewriteLeavesNoTrace) {
