@@ -5,8 +5,10 @@
 #include <ostream>
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/file_lock.h"
 #include "platform/file_rewrite.h"
 
 namespace brimwold {
@@ -83,13 +85,27 @@ void ClearStanding(PlayerRecord& record) {
 }
 
 FixResult FixPlayerFile(std::string_view name) {
+  FixResult result;
   DosFile playerFile;
-  if (playerFile.Open(name, OpenMode::ReadWrite) != 0) return FixResult{true, std::nullopt};
+  if (playerFile.Open(name, OpenMode::ReadWrite) != 0) {
+    result.notFound = true;
+    return result;
+  }
   // Creating the backup would empty the very file it is to copy.
-  if (IsTheBackup(playerFile)) return FixResult{false, Fault(kDosAccessDenied)};
-  if (auto fault = MakeBackup(playerFile)) return FixResult{false, fault};
+  if (IsTheBackup(playerFile)) return FixResult{false, false, Fault(kDosAccessDenied)};
+  // A visit in progress would save its ladder over the cleared one.
+  FileLock lock;
+  if (int err = lock.TryLock(name); err != 0) {
+    if (err == kDosLockViolation) {
+      result.inUse = true;
+    } else {
+      result.fault = Fault(err);
+    }
+    return result;
+  }
+  if (auto fault = MakeBackup(playerFile)) return FixResult{false, false, fault};
   playerFile.Close();
-  return FixResult{false, RewriteCleared(name)};
+  return FixResult{false, false, RewriteCleared(name)};
 }
 
 std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out) {
@@ -98,6 +114,7 @@ std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out) {
   if (name.empty()) name = kFixDefaultFile;
   FixResult result = FixPlayerFile(name);
   if (result.notFound) out << kFixNotFound << '\n' << std::flush;
+  if (result.inUse) out << kFixInUse << '\n' << std::flush;
   return result.fault;
 }
 

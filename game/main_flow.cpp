@@ -119,6 +119,11 @@ void RunVisit(DoorLayer& door) {
   door.ClearScreen();
   ReadSettings(*visit);
   if (visit->Settings.AnswerMinutes > 0) door.KeyboardTimeout = visit->Settings.AnswerMinutes;
+  // Before any game file is touched: a ladder in play on another node is left to it.
+  if (!LockLadderScreen(*visit)) {
+    door.ColourReset();
+    EndVisit(*visit);
+  }
   OpenLog(*visit);
   EndIfOver(*visit);
 
@@ -137,6 +142,7 @@ void RunVisit(DoorLayer& door) {
   SettleChallenge(*visit);
   SaveAndEndIfOver(*visit);
   if (!visit->TurnSkipped) EndOfTurn(*visit);
+  visit->PlayerLock.Release();  // the turn is saved (or nothing was): other nodes may play
 
   OfferContribution(*visit);
   if (visit->Settings.PointsInEffect) WritePointsBulletin(*visit);

@@ -6,6 +6,7 @@
 #include "door/text_utils.h"
 #include "game/standings.h"
 #include "game/visit.h"
+#include "platform/dos_error.h"
 
 namespace brimwold {
 namespace {
@@ -56,6 +57,20 @@ std::string ReadReply(DoorLayer& door, std::size_t max) {
   std::string reply;
   door.InputLine(reply, max);
   return reply;
+}
+
+bool LockLadderScreen(Visit& visit) {
+  const std::string& name = visit.Settings.PlayerFileName;
+  int err = visit.PlayerLock.TryLock(name);
+  if (err == 0) return true;
+  if (err != kDosLockViolation) StopOnFailure(visit, FileFailure::Of(err, FileLock::LockFileName(name)));
+  DoorLayer& door = visit.door;
+  door.ClearScreen();
+  EmptyLines(door, 6);
+  CentredLine(door, 1, kLadderInUseLines[0]);
+  CentredLine(door, 3, kLadderInUseLines[1]);
+  door.PressEnter();
+  return false;
 }
 
 bool LoadPlayersScreen(Visit& visit) {

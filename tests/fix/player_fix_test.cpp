@@ -9,6 +9,7 @@
 
 #include "fix/player_fix.h"
 #include "game/player_record.h"
+#include "platform/file_lock.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -120,6 +121,24 @@ TEST(PlayerFix, MissingFileIsReportedAndNothingWritten) {
   EXPECT_EQ(run.shown, kPromptShown + "User file not found or access denied\n");
   EXPECT_FALSE(dir.Exists("VORN.bak"));
   EXPECT_FALSE(dir.Exists("nosuch.usr"));
+}
+
+TEST(PlayerFix, FileInUseByAVisitIsRefusedAndNothingWritten) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  const std::string before = ThreePlayers();
+  dir.Write("VORN.USR", before);
+  FileLock visit;
+  ASSERT_EQ(visit.TryLock("VORN.USR"), 0);
+  FixRun run = RunFix("\n");
+  EXPECT_FALSE(run.fault);
+  EXPECT_EQ(run.shown, kPromptShown + std::string(kFixInUse) + "\n");
+  EXPECT_EQ(dir.Read("VORN.USR"), before);
+  EXPECT_FALSE(dir.Exists("VORN.bak"));
+
+  visit.Release();
+  EXPECT_FALSE(RunFix("\n").fault);
+  ExpectCleared(before, dir.Read("VORN.USR"));
 }
 
 TEST(PlayerFix, FileWithoutWholeRecordsStopsWithReadErrorAndStaysAsItWas) {

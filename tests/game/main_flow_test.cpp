@@ -13,6 +13,8 @@
 #include "door/text_utils.h"
 #include "game/ladder.h"
 #include "game/question_record.h"
+#include "platform/dos_error.h"
+#include "platform/file_lock.h"
 #include "tests/support/door_rig.h"
 
 namespace brimwold {
@@ -385,6 +387,64 @@ TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
   // The sysop's new file is all there is: the caller was not stamped or kept.
   EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
   EXPECT_FALSE(p.Exists("vorn.bup"));
+}
+
+TEST(Visit, LadderInPlayOnAnotherNodeTurnsTheCallerAwayAndChangesNoGameFile) {
+  GameBoard game;
+  game.files["VORN.USR"] = PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  // Another node's visit holds the player file while this caller arrives.
+  Played p;
+  p.rig = std::make_unique<DoorRig>(game.board);
+  for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
+  FileLock otherNode;
+  ASSERT_EQ(otherNode.TryLock("VORN.USR"), 0);
+  p.rig->line->Type("y\r\r");  // ANSI yes, the Enter after the message
+  p.code = p.rig->Run([](DoorLayer& door) { RunVisit(door); });
+  p.sent = p.rig->Sent();
+  EXPECT_EQ(p.code, 0);
+  EXPECT_FALSE(p.rig->layer->VisitOver);  // back to the board, as after a normal visit
+  EXPECT_NE(p.sent.find("The ladder is being played on another node right now."),
+            std::string::npos);
+  EXPECT_NE(p.sent.find("Please try again in a few minutes."), std::string::npos);
+  EXPECT_EQ(p.sent.find("Hang on while I get the other Players!"), std::string::npos);
+  EXPECT_EQ(p.File("VORN.USR"), game.files["VORN.USR"]);
+  for (const char* name : {"vorn.log", "vorn.bup", "nextques.dat", "BLT1", "Vornpts"}) {
+    EXPECT_FALSE(p.Exists(name)) << name;
+  }
+}
+
+TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
+  GameBoard game;
+  DoorRig* rig = nullptr;
+  int busyDuringTheTurn = 0, freeAfterTheSave = 0;
+  auto probe = [&](std::int64_t) {
+    FileLock other;
+    bool busy = other.TryLock("VORN.USR") == kDosLockViolation;
+    std::string sent = rig->Sent();
+    if (sent.find("Would you like to enter a question?") != std::string::npos) {
+      freeAfterTheSave += busy ? 0 : 1;
+      EXPECT_FALSE(busy);
+    } else if (sent.find("Do you wish to play") != std::string::npos) {
+      busyDuringTheTurn += busy ? 1 : 0;
+      EXPECT_TRUE(busy);
+    }
+  };
+  Played p;
+  p.rig = std::make_unique<DoorRig>(game.board);
+  rig = p.rig.get();
+  for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
+  // Each key a second after the last, so that the visit waits between them.
+  std::string script = std::string(kToTheQuestion) + "paris\r\r\r" + "n\rn\r";
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    p.rig->line->Type(script.substr(i, 1), static_cast<std::int64_t>(i + 1) * 1000);
+  }
+  p.rig->clock.onWait = probe;
+  p.code = p.rig->Run([](DoorLayer& door) { RunVisit(door); });
+  p.rig->clock.onWait = nullptr;
+  EXPECT_EQ(p.code, 0);
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
+  EXPECT_GT(busyDuringTheTurn, 0);
+  EXPECT_GT(freeAfterTheSave, 0);
 }
 
 TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmere) {
