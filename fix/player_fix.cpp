@@ -19,25 +19,29 @@ constexpr std::size_t kMaxAnswer = 255;
 
 RunTimeError Fault(int number) { return RunTimeError{number, 0}; }
 
-// Reads one whole record; a short read, the end of the file included, is run-time error 100.
-std::optional<RunTimeError> ReadRecord(DosFile& file, PlayerRecord& record) {
-  DosFile::Transfer t = file.Read(&record, sizeof record);
-  if (t.error != 0 || t.count != sizeof record) return Fault(kRunErrorReadPastEnd);
+bool AtEnd(const DosFile& file) { return file.Position() >= file.Size(); }
+
+template <class Sink>
+std::optional<RunTimeError> WriteBytes(Sink& sink, const void* data, std::size_t size) {
+  DosFile::Transfer t = sink.Write(data, size);
+  if (t.error != 0 || t.count != size) return Fault(kRunErrorWrite);
   return std::nullopt;
 }
 
-bool AtEnd(const DosFile& file) { return file.Position() >= file.Size(); }
-
-// Record by record, as long as the source has more, after an unconditional first read: an
-// empty source stops on that read.
+// Record by record, as long as the source has more, after an unconditional first read: a source
+// without one whole record stops on that read (run-time error 100). Bytes behind the last whole
+// record are no record; the door passes them over, so they are copied as they are.
 template <class Sink>
 std::optional<RunTimeError> CopyRecords(DosFile& source, Sink& sink, bool clear) {
+  bool first = true;
   do {
     PlayerRecord record;
-    if (auto fault = ReadRecord(source, record)) return fault;
+    DosFile::Transfer t = source.Read(&record, sizeof record);
+    if (t.error != 0 || (first && t.count != sizeof record)) return Fault(kRunErrorReadPastEnd);
+    if (t.count != sizeof record) return WriteBytes(sink, &record, t.count);
     if (clear) ClearStanding(record);
-    DosFile::Transfer t = sink.Write(&record, sizeof record);
-    if (t.error != 0 || t.count != sizeof record) return Fault(kRunErrorWrite);
+    if (auto fault = WriteBytes(sink, &record, sizeof record)) return fault;
+    first = false;
   } while (!AtEnd(source));
   return std::nullopt;
 }
