@@ -7,6 +7,7 @@
 #include "config/config_program.h"
 #include "door/door_layer.h"
 #include "platform/clock.h"
+#include "platform/descriptor_io.h"
 #include "platform/fatal_signals.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
@@ -26,7 +27,9 @@ int main() {
   devices.screen = &screen;
   devices.keyboard = &keyboard;
   brimwold::DoorLayer layer(std::move(devices));
-  std::optional<brimwold::RunTimeError> fault = brimwold::RunConfigProgram(layer, std::cin);
+  // Typed text is taken in the character set the screen is shown in.
+  brimwold::LineInput answers(std::cin, brimwold::LocaleIsUtf8());
+  std::optional<brimwold::RunTimeError> fault = brimwold::RunConfigProgram(layer, answers);
   screen.AttachView(nullptr);
   if (!fault) return 0;
   std::cerr << brimwold::FormatRunTimeError(*fault) << '\n';

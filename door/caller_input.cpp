@@ -81,6 +81,7 @@ int DoorLayer::WaitForKey() {
         SysopKey(keyboard_.ReadKey());
         return kNoKey;
       }
+      if (key == kNoPcCharacter) return '?';  // typed on the sysop's terminal, no PC form
       return key == kCarrierLost ? kNoKey : key;
     }
     if (!LocalCaller && serial_) {

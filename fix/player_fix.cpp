@@ -10,12 +10,12 @@
 #include "platform/dos_path.h"
 #include "platform/file_lock.h"
 #include "platform/file_rewrite.h"
+#include "platform/line_input.h"
 
 namespace brimwold {
 namespace {
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
-constexpr std::size_t kMaxAnswer = 255;
 
 RunTimeError Fault(int number) { return RunTimeError{number, 0}; }
 
@@ -69,13 +69,6 @@ std::optional<RunTimeError> RewriteCleared(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ReadAnswer(std::istream& in) {
-  std::string answer;
-  std::getline(in, answer);
-  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  if (answer.size() > kMaxAnswer) answer.resize(kMaxAnswer);
-  return answer;
-}
 
 }  // namespace
 
@@ -114,7 +107,8 @@ FixResult FixPlayerFile(std::string_view name) {
 
 std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out) {
   out << kClearScreen << kFixPrompt << '\n' << std::flush;
-  std::string name = ReadAnswer(in);
+  // The name of a file on the Linux file system, as typed.
+  std::string name = LineInput(in, false).ReadName();
   if (name.empty()) name = kFixDefaultFile;
   FixResult result = FixPlayerFile(name);
   if (result.notFound) out << kFixNotFound << '\n' << std::flush;

@@ -12,10 +12,12 @@ std::unique_ptr<LocalConsole> OpenLocalConsole(bool callerOnStdio, int inputFd, 
     console->session = TerminalSession::Open(inputFd, outputFd);
   }
   if (console->session) {
-    auto view = std::make_unique<TerminalView>(outputFd, LocaleIsUtf8());
+    // What the terminal is shown and what it types are in the same character set.
+    bool utf8 = LocaleIsUtf8();
+    auto view = std::make_unique<TerminalView>(outputFd, utf8);
     console->terminalView = view.get();
     console->view = std::move(view);
-    auto keyboard = std::make_unique<TerminalKeyboard>(inputFd);
+    auto keyboard = std::make_unique<TerminalKeyboard>(inputFd, utf8);
     LocalScreen* screen = &console->screen;
     keyboard->SetBeforeWait([screen] { screen->Present(); });
     console->keyboard = std::move(keyboard);

@@ -55,14 +55,15 @@ class ConfigProgramTest : public ::testing::Test {
   ConfigProgramTest() : cwd_(dir_.Path()) { screen_.AttachView(&view_); }
 
   // Runs the program on these typed lines; the result of the run.
-  std::optional<RunTimeError> Run(const std::string& typed) {
+  std::optional<RunTimeError> Run(const std::string& typed, bool utf8 = false) {
     DoorDevices devices;
     devices.clock = &clock_;
     devices.screen = &screen_;
     devices.keyboard = &keyboard_;
     DoorLayer layer(std::move(devices));
     std::istringstream in(typed);
-    return RunConfigProgram(layer, in);
+    LineInput answers(in, utf8);
+    return RunConfigProgram(layer, answers);
   }
 
   TempDir dir_;
@@ -128,6 +129,15 @@ TEST_F(ConfigProgramTest, AnswersGoToTheirLinesAndPointsOffSkipsTheExtraLines) {
   EXPECT_EQ(dir_.Read("VORN.CNF"), Lines(expected));
   EXPECT_EQ(view_.shown.find("1st position"), std::string::npos);
   EXPECT_EQ(view_.shown.find("OLD> 750"), std::string::npos);
+}
+
+TEST_F(ConfigProgramTest, TextTypedOnAUtf8TerminalIsStoredInThePcCharacterSet) {
+  // The file's own name is a Linux name and stays as typed; the lines are PC text.
+  ASSERT_FALSE(Run("y\ncaf\xC3\xA9.cnf\nI\nCaf\xC3\xA9 \xE2\x82\xAC Board\n", true).has_value());
+  std::vector<std::string> expected = kDefaults;
+  expected[0] = "I";
+  expected[1] = "Caf\x82 ? Board";
+  EXPECT_EQ(dir_.Read("caf\xC3\xA9.cnf"), Lines(expected));
 }
 
 TEST_F(ConfigProgramTest, AnythingButYAtTheStartTouchesNothing) {
