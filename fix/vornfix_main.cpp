@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "fix/player_fix.h"
+#include "platform/fatal_signals.h"
 #include "platform/program_options.h"
 #include "platform/run_time_error.h"
 
@@ -20,6 +21,7 @@ constexpr brimwold::ProgramHelp kHelp{
 int main(int argc, char** argv) {
   if (std::optional<int> end = brimwold::AnswerProgramOptions(argc, argv, kHelp)) return *end;
   brimwold::InstallRunTimeErrorReport();
+  brimwold::InstallInterruptCleanup();
   std::optional<brimwold::RunTimeError> fault = brimwold::RunPlayerFix(std::cin, std::cout);
   if (!fault) return 0;
   std::cout.flush();

@@ -14,11 +14,13 @@ std::unique_ptr<LocalConsole> OpenLocalConsole(bool callerOnStdio, int inputFd, 
   }
   if (console->session) {
     console->resize = ResizeSignal::Install();
-    auto view = std::make_unique<TerminalView>(outputFd, LocaleIsUtf8());
+    // What the terminal is shown and what it types are in the same character set.
+    bool utf8 = LocaleIsUtf8();
+    auto view = std::make_unique<TerminalView>(outputFd, utf8);
     view->Resize(TerminalSizeOf(outputFd));
     console->terminalView = view.get();
     console->view = std::move(view);
-    auto keyboard = std::make_unique<TerminalKeyboard>(inputFd);
+    auto keyboard = std::make_unique<TerminalKeyboard>(inputFd, utf8);
     if (console->resize) keyboard->SetWakeDescriptor(console->resize->WakeDescriptor());
     LocalConsole* self = console.get();
     keyboard->SetBeforeWait([self] {

@@ -10,7 +10,9 @@
 
 namespace brimwold {
 
-TerminalKeyboard::TerminalKeyboard(int inputFd) : fd_(inputFd) { waiter_.fd = inputFd; }
+TerminalKeyboard::TerminalKeyboard(int inputFd, bool utf8) : fd_(inputFd), utf8_(utf8) {
+  waiter_.fd = inputFd;
+}
 
 bool TerminalKeyboard::InputWithin(int ms) {
   pollfd p{fd_, POLLIN, 0};
@@ -50,11 +52,11 @@ bool TerminalKeyboard::ReadAvailable() {
 void TerminalKeyboard::TakeInput() {
   ReadAvailable();
   std::vector<int> codes;
-  pending_.erase(0, DecodeKeys(pending_, closed_, codes));
+  pending_.erase(0, DecodeKeys(pending_, closed_, codes, utf8_));
   // A sequence cut short: its rest follows at once from a terminal, a lone ESC does not.
   while (!pending_.empty()) {
     bool more = InputWithin(kEscapeWaitMs) && ReadAvailable();
-    pending_.erase(0, DecodeKeys(pending_, !more || closed_, codes));
+    pending_.erase(0, DecodeKeys(pending_, !more || closed_, codes, utf8_));
   }
   codes_.insert(codes_.end(), codes.begin(), codes.end());
 }

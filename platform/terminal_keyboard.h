@@ -14,7 +14,8 @@ class TerminalKeyboard final : public Keyboard {
   // An ESC with nothing after it within this time is the Esc key itself.
   static constexpr int kEscapeWaitMs = 50;
 
-  explicit TerminalKeyboard(int inputFd = 0);
+  // `utf8`: the terminal sends its characters in UTF-8 (the locale says so).
+  explicit TerminalKeyboard(int inputFd = 0, bool utf8 = true);
 
   bool KeyWaiting() override;
   int ReadKey() override;
@@ -45,6 +46,7 @@ class TerminalKeyboard final : public Keyboard {
   void WaitForInputOrWake();
 
   int fd_;
+  bool utf8_;
   bool closed_ = false;
   std::string pending_;  // bytes of a sequence not yet complete
   std::deque<int> codes_;

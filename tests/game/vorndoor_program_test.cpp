@@ -145,6 +145,29 @@ TEST(DoorProgram, AFatalSignalIsARunTimeErrorAndTheTerminalIsLeftSane) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// The BBS taking the node down, the sysop's terminal closing, or someone stopping the program
+// during a LOCAL visit: an orderly end with the terminal as it was.
+TEST(DoorProgram, StopSignalsEndALocalVisitAndRestoreTheTerminal) {
+  TestBoard board = testing::RemoteCallerLoggedOnNow();
+  TempDir dir;
+  board.Write(dir);
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    Pty console;
+    termios before{};
+    tcgetattr(console.slave(), &before);
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB", "LOCAL"}, dir.Path(), {},
+                      console.slave(), console.slave(), -1, true);
+    ASSERT_TRUE(console.ReadUntil("Do you want ANSI graphics?", 10000)) << console.Output();
+    door.Signal(signal);
+    EXPECT_EQ(door.Wait(10000), 0) << console.Output();
+    termios after{};
+    tcgetattr(console.slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+  }
+}
+
 }  // namespace
 }  // namespace brimwold
 

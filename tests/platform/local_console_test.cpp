@@ -120,6 +120,17 @@ TEST(TerminalKeyboard, AWaitForAKeyWakesForTheWakeDescriptor) {
   EXPECT_FALSE(keyboard.KeyWaiting());
 }
 
+TEST(TerminalKeyboard, TypedTextIsPcCharactersOnAUtf8TerminalOnly) {
+  for (bool utf8 : {true, false}) {
+    Pipe in;
+    TerminalKeyboard keyboard(in.fds[0], utf8);
+    in.Send("Caf\xC3\xA9\xE2\x82\xAC");  // "Café€"
+    std::vector<int> want = utf8 ? std::vector<int>{'C', 'a', 'f', 130, kNoPcCharacter}
+                                 : std::vector<int>{'C', 'a', 'f', 0xC3, 0xA9, 0xE2, 0x82, 0xAC};
+    EXPECT_EQ(ReadAll(keyboard), want) << utf8;
+  }
+}
+
 TEST(FakeKeyboard, KeysComeWhenDueAndWaitsEndAtTheirTick) {
   testing::FakeClock clock;
   testing::FakeKeyboard keyboard(clock);

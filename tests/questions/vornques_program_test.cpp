@@ -21,7 +21,8 @@ constexpr int kGuardMs = 20000;  // only against a program that never ends
 
 class ConsoleRun {
  public:
-  explicit ConsoleRun(const std::string& folder) {
+  // `locale`: the terminal's LC_ALL, when given.
+  explicit ConsoleRun(const std::string& folder, const char* locale = nullptr) {
     const char* bin = std::getenv("BRIMWOLD_BIN");
     std::string program = std::string(bin != nullptr ? bin : ".") + "/vornques";
     winsize size{};
@@ -31,6 +32,7 @@ class ConsoleRun {
     if (pid_ == 0) {
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::setenv("TERM", "xterm", 1);
+      if (locale != nullptr) ::setenv("LC_ALL", locale, 1);
       ::execl(program.c_str(), "vornques", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -105,18 +107,35 @@ TEST(VornquesProgram, TypedQuestionIsAppendedAndTheProgramEnds) {
       run.Output().size() > 40 ? run.Output().size() - 40 : 0);
 }
 
-TEST(VornquesProgram, TerminationSignalKeepsConfirmedLinesAndRestoresTheTerminal) {
+TEST(VornquesProgram, TextTypedOnAUtf8TerminalIsStoredInThePcCharacterSet) {
   testing::TempDir dir;
-  ConsoleRun run(dir.Path());
+  ConsoleRun run(dir.Path(), "C.UTF-8");
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("terminates program"));
-  run.Type("first\rone\ry\r");
-  run.Type("#");
-  ASSERT_TRUE(run.WaitFor("#"));  // the next entry is under way: the first one is stored
-  run.Signal(SIGTERM);
+  run.Type("caf\xC3\xA9 \xE2\x82\xAC\r");  // "café €": the euro is refused with the bell
+  run.Type("ol\xC3\xA9\r");
+  run.Type("Y\r");
+  run.Type("\r\r");
   EXPECT_EQ(run.Finish(), 0);
-  EXPECT_EQ(dir.Read("new_ques.dat"), "FIRST,ONE,Sysop\r\n");
-  EXPECT_TRUE(run.Output().ends_with("\x1b[0m\x1b[?25h"));
+  EXPECT_EQ(dir.Read("new_ques.dat"), "CAF\x82 ,OL\x82,Sysop\r\n");
+  EXPECT_NE(run.Output().find('\a'), std::string::npos);
+}
+
+TEST(VornquesProgram, StopSignalsKeepConfirmedLinesAndRestoreTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    testing::TempDir dir;
+    ConsoleRun run(dir.Path());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor("terminates program"));
+    run.Type("first\rone\ry\r");
+    run.Type("#");
+    ASSERT_TRUE(run.WaitFor("#"));  // the next entry is under way: the first one is stored
+    run.Signal(signal);
+    EXPECT_EQ(run.Finish(), 0);
+    EXPECT_EQ(dir.Read("new_ques.dat"), "FIRST,ONE,Sysop\r\n");
+    EXPECT_TRUE(run.Output().ends_with("\x1b[0m\x1b[?25h"));
+  }
 }
 
 }  // namespace
