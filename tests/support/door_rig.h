@@ -75,6 +75,7 @@ class DoorRig {
   std::vector<std::string> printed;
   std::vector<std::string> linesAsked;  // the line names the door opened, in order
   std::vector<std::string> errorLines;  // what went to standard error
+  volatile int hangup = 0;  // what SIGTERM / SIGHUP would set
   std::unique_ptr<DoorLayer> layer;
 };
 
