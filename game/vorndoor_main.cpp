@@ -24,10 +24,11 @@ using namespace brimwold;
 constexpr ProgramHelp kHelp{
     "vorndoor", "CONFIG_FILE SYSTEM_DIR [LOCAL | RUN_MODE]",
     "Plays one visit of the Brimwold trivia ladder for the caller the BBS left in\n"
-    "SYSTEM_DIR (PCBOARD.SYS, PCBOARD.DAT). LOCAL plays it on this terminal as the\n"
-    "sysop. RUN_MODE is a letter: N no automatic-disconnect warning, G a dropped\n"
-    "visit ends silently, logged \" Off Automatically\", R (or another) it ends\n"
-    "silently; a second letter G (as in -G) turns the \"More:\" pause off.\n"
+    "SYSTEM_DIR (PCBOARD.SYS, DOOR32.SYS or DOOR.SYS) or in the drop file it names.\n"
+    "LOCAL plays it on this terminal as the sysop. RUN_MODE is a letter: N no\n"
+    "automatic-disconnect warning, G a dropped visit ends silently, logged\n"
+    "\" Off Automatically\", R (or another) it ends silently; a second letter G\n"
+    "(as in -G) turns the \"More:\" pause off.\n"
     "Exit status: 0 after every visit, 99 after a fatal error (see $door.err).\n",
     /*ownParameters=*/true};
 
