@@ -257,6 +257,9 @@ void DoorLayer::CarrierCheck() {
   // A local caller has no line to lose, but the BBS taking the node down or the sysop's
   // terminal closing ends the visit all the same.
   if (LocalCaller && !HangupSignalled()) return;
+  // A remote caller's line not open yet (or one that would not open): nothing was lost, the
+  // fatal path says what failed.
+  if (!LocalCaller && !serial_) return;
   inCarrierCheck_ = true;
   if (!SerialAlive()) {
     // A drop shorter than two seconds is line noise, not a hang-up.

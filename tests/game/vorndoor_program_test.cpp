@@ -139,6 +139,13 @@ TEST(DoorProgram, AFatalSignalIsARunTimeErrorAndTheTerminalIsLeftSane) {
   EXPECT_EQ(door.Wait(20000), 99) << console.Output();
   EXPECT_NE(dir.Read("$door.err").find("Runtime error: 216 PC=0000:0000"), std::string::npos)
       << dir.Read("$door.err");
+  // The caller's line keeps its raw modes until the fatal texts are out: no CR CR LF.
+  ASSERT_TRUE(line.ReadUntil("Fatal Error!  Returning to system...", 5000)) << line.Output();
+  line.ReadFor(200);
+  std::string fatal = line.Output().substr(line.Output().find("Runtime error: 216"));
+  EXPECT_EQ(fatal.find("\r\r\n"), std::string::npos) << ::testing::PrintToString(fatal);
+  EXPECT_NE(fatal.find("Returning to system...\r\n"), std::string::npos)
+      << ::testing::PrintToString(fatal);
   termios after{};
   tcgetattr(console.slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -174,49 +181,9 @@ TEST(DoorProgram, StopSignalsEndALocalVisitAndRestoreTheTerminal) {
 namespace brimwold {
 namespace {
 
+using testing::Caller;
 using testing::HaveTmux;
 using testing::TmuxWindow;
-
-// Waits for each prompt in turn: the n-th appearance of a text counts once.
-class Caller {
- public:
-  explicit Caller(Pty& line) : line_(line) {}
-  bool Answer(const std::string& prompt, const std::string& reply, int timeoutMs = 10000) {
-    std::size_t seen = seen_[prompt];
-    for (int waited = 0; waited <= timeoutMs; waited += 200) {
-      if (Count(line_.Output(), prompt) > seen) {
-        seen_[prompt] = seen + 1;
-        line_.Write(reply);
-        return true;
-      }
-      line_.ReadFor(200);
-    }
-    return false;
-  }
-  static std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-      ++n;
-    return n;
-  }
-
- private:
-  Pty& line_;
-  std::map<std::string, std::size_t> seen_;
-};
-
-std::string QuestionRecordFile() {
-  auto record = [](const std::string& question, const std::string& answer) {
-    std::string r(82, '\0');
-    r[0] = static_cast<char>(question.size());
-    r.replace(1, question.size(), question);
-    r[61] = static_cast<char>(answer.size());
-    r.replace(62, answer.size(), answer);
-    return r;
-  };
-  return record("2", "0") + record("WHAT IS THE CAPITAL OF FRANCE", "PARIS") +
-         record("HOW MANY LEGS HAS A SPIDER", "8");
-}
 
 TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay) {
   TestBoard board = testing::RemoteCallerLoggedOnNow();
@@ -225,7 +192,8 @@ TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay)
                   "NEW_QUES.DAT"};
   TempDir dir;
   board.Write(dir);
-  dir.Write("QUESTION.DAT", QuestionRecordFile());
+  dir.Write("QUESTION.DAT", testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"},
+                                                        {"HOW MANY LEGS HAS A SPIDER", "8"}}));
   dir.Write("bwd.dat", "~ the title ~\r\n");
   auto visit = [&](const std::function<void(Caller&)>& play) {
     Pty line;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make install as a packager runs it: into a staging folder (DESTDIR) under a prefix. Every built
 # program lands stripped in bin/ and runs from there, its manual page in share/man/man1 reads
-# cleanly with man -l, and the demo board is whole under share/brimwold/demo.
+# cleanly with man -l, the demo board is whole under share/brimwold/demo and the boards' wrapper
+# scripts under share/brimwold/doors.
 #   installed_files_test.sh BUILD_DIR SOURCE_DIR "PROGRAM..."
 set -euo pipefail
 build=$1 source=$2 programs=$3
@@ -33,3 +34,7 @@ extra=$(ls "$root/bin" | grep -vxF -f <(tr ' ' '\n' <<< "$programs") || true)
 [ -z "$extra" ] || fail "installed besides the programs: $extra"
 
 diff -r "$source/demo/board" "$root/share/brimwold/demo" || fail "the demo board differs"
+diff -r "$source/demo/doors" "$root/share/brimwold/doors" || fail "the wrapper scripts differ"
+for script in "$root"/share/brimwold/doors/*.sh; do
+  [ -x "$script" ] || fail "$(basename "$script") is not executable"
+done
