@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "door/drop_files.h"
 #include "door/file_access.h"
 #include "door/pcboard_files.h"
 #include "door/pcboard_records.h"
@@ -42,8 +44,10 @@ struct DoorDevices {
   Clock* clock = nullptr;
   LocalScreen* screen = nullptr;
   Keyboard* keyboard = nullptr;
-  // Opens the caller's line of port 0 or 1; the error text names the line when it fails.
-  std::function<std::unique_ptr<SerialLine>(int port, std::string& error)> openLine;
+  // Opens the caller's line of this name (a device, "stdio" or "fd:N"); nullptr when it fails.
+  std::function<std::unique_ptr<SerialLine>(const std::string& name)> openLine;
+  // Takes a line for standard error: why the door did not start, for the BBS's log.
+  std::function<void(std::string_view)> errorLine;
   // The environment (TSLDEBUG, COMSPEC, ...): empty when a variable is not set.
   std::function<std::string(const std::string&)> environment;
   // Set by SIGTERM / SIGHUP: the BBS took the node down; treated as a lost carrier.
@@ -169,11 +173,17 @@ class DoorLayer {
   LocalScreen& Screen() { return screen_; }
   Clock& TheClock() { return clock_; }
   SerialDriver* Serial() { return serial_.get(); }  // nullptr before DoorStart and locally
+  const DropFileChoice& DropFile() const { return dropFile_; }
 
  private:
   // start-up and shutdown
   void ReadExchangeFiles();
+  void ReadDropFileCaller();
+  void TakeCallerFromPcb();
+  void ReadDriverLine();
   void SetUpLocalMode();
+  bool SettingOn(const std::string& name) const;
+  std::string LineSetting(int port) const;
   void OpenDebugCapture();
   void CloseDebugCapture();
   void SignOff();
@@ -202,6 +212,8 @@ class DoorLayer {
   bool HangupSignalled() const;
   bool DriverEchoes() const { return serial_ && serial_->EchoesLocally(); }
   void OpenSerial();
+  bool StartSerial(DriverKind kind, std::string& lineName);
+  std::unique_ptr<SerialLine> OpenCallerLine(std::string& lineName);
   bool SerialAlive();
 
   // sysop console
@@ -215,6 +227,7 @@ class DoorLayer {
   void DrawNormalStatus();
   std::string DiagnosticLine();
   void ReadDat();
+  void ApplyDat();
   void CheckExchange(const ExchangeStatus& status);
   void ReadUser(int recordNo);
   void StatusPadTo(int column);
@@ -228,6 +241,10 @@ class DoorLayer {
   std::unique_ptr<SerialDriver> serial_;
 
   std::vector<std::string> parameters_;
+  DropFileChoice dropFile_;
+  std::optional<int> dropFileHandle_;  // the line DOOR32.SYS hands over
+  bool usersRead_ = false;             // the USERS record is written back only when read
+  bool lineModesKept_ = false;         // the fatal path gives the line's modes back at the end
   std::string pcboardSysPath_;
   std::string doorBatPath_;
   std::string callerLogPath_;

@@ -7,7 +7,9 @@
 #include "door/door_layer.h"
 #include "door/text_utils.h"
 #include "platform/dos_dir.h"
+#include "platform/telnet_line.h"
 #include "platform/text_file.h"
+#include "platform/utf8_line.h"
 
 namespace brimwold {
 
@@ -40,11 +42,14 @@ DoorLayer::DoorLayer(DoorDevices devices)
 }
 
 void DoorLayer::OpenSerial() {
-  std::string error;
-  int port = Port < 0 ? 0 : Port;
-  line_ = devices_.openLine ? devices_.openLine(port, error) : nullptr;
-  if (!line_) ErrorStop("Can't open: " + error);
-  serial_ = std::make_unique<SerialDriver>(*line_, clock_, DriverFromConfigLine(driverLine_));
+  std::string name;
+  if (!StartSerial(DriverFromConfigLine(driverLine_), name)) ErrorStop("Can't open: " + name);
+}
+
+bool DoorLayer::StartSerial(DriverKind kind, std::string& lineName) {
+  line_ = OpenCallerLine(lineName);
+  if (!line_) return false;
+  serial_ = std::make_unique<SerialDriver>(*line_, clock_, kind);
   serial_->SetAbortHandler([this] { AbortOutput(); });
   serial_->SetStallHandler([this] {
     // While output waits for the line the sysop's keys are served; a dead line ends the wait.
@@ -56,6 +61,36 @@ void DoorLayer::OpenSerial() {
   serial_->SetSevenBit(Pcb.Graphics == '7');
   serial_->SetNoCtsWait(Dat.NoCtsWait);
   serial_->SerialOpen();
+  return true;
+}
+
+// TSLCOM1 / TSLCOM2 name the line when set; otherwise DOOR32.SYS's descriptor or the port's
+// device. A network connection speaks telnet: one DOOR32.SYS hands over was negotiated by the
+// board, one named by TSLCOM is taken as the door's own from its first byte (inetd and the like).
+std::unique_ptr<SerialLine> DoorLayer::OpenCallerLine(std::string& lineName) {
+  int port = Port < 0 ? 0 : Port;
+  std::string setting = LineSetting(port);
+  bool handedOver = setting.empty() && dropFileHandle_.has_value();
+  lineName = handedOver ? "fd:" + std::to_string(*dropFileHandle_) : SerialLineName(port, setting);
+  if (lineName.empty() || !devices_.openLine) return nullptr;
+  std::unique_ptr<SerialLine> line = devices_.openLine(lineName);
+  if (!line) return nullptr;
+  if (line->NetworkConnection()) {
+    line = std::make_unique<TelnetLine>(
+        std::move(line), handedOver ? TelnetStart::Negotiated : TelnetStart::Fresh);
+  }
+  if (SettingOn("TSLUTF8")) line = std::make_unique<Utf8Line>(std::move(line));
+  return line;
+}
+
+std::string DoorLayer::LineSetting(int port) const {
+  return devices_.environment ? devices_.environment(port == 1 ? "TSLCOM2" : "TSLCOM1") : "";
+}
+
+bool DoorLayer::SettingOn(const std::string& name) const {
+  std::string value = devices_.environment ? devices_.environment(name) : "";
+  UpperCase(value);
+  return value == "ON";
 }
 
 DoorLayer::~DoorLayer() = default;
@@ -90,8 +125,13 @@ void DoorLayer::Initialise(const std::vector<std::string>& parameters) {
   RunMode = parameters.size() > 2 && !parameters[2].empty() ? parameters[2][0] : '-';
   NoPaging = parameters.size() > 2 && parameters[2].size() == 2 && parameters[2][1] == 'G';
   LocalMode = !parameters.empty() && parameters.back() == "LOCAL";
+  if (parameters.size() > 1) {
+    dropFile_ = ChooseDropFile(parameters[1], SystemDir);
+    SystemDir = dropFile_.SystemDir;
+  }
   doorBatPath_ = SystemFile("$DOOR.BAT");
-  pcboardSysPath_ = SystemFile("PCBOARD.SYS");
+  pcboardSysPath_ =
+      dropFile_.Kind == DropFileKind::PcboardSys ? dropFile_.Path : SystemFile("PCBOARD.SYS");
   comspec_ = devices_.environment ? devices_.environment("COMSPEC") : "";
   TypeAhead.clear();
 }
@@ -124,9 +164,7 @@ bool DoorLayer::DoorStart() {
   CarrierCheck();
   StatusSetup();
   startDir_ = CurrentDirectory();
-  std::string debug = devices_.environment ? devices_.environment("TSLDEBUG") : "";
-  UpperCase(debug);
-  if (debug == "ON") OpenDebugCapture();
+  if (SettingOn("TSLDEBUG")) OpenDebugCapture();
   InputText.clear();
   started_ = true;
   lastEventTick_ = clock_.Tick();
@@ -134,25 +172,49 @@ bool DoorLayer::DoorStart() {
 }
 
 void DoorLayer::ReadExchangeFiles() {
-  PcboardSysImage image;
-  CheckExchange(ReadPcboardSys(files_, pcboardSysPath_, image));
-  Pcb = image.Record;
-  pcbTail_ = image.Tail;
-  ReadDat();
-  driverLine_ = "NONE";
-  if (ConfigFileName != "NONE") {
-    DosFile config;
-    if (!files_.OpenTextRead(config, ConfigFileName)) OpenFailed();
-    TextReader reader(config);
-    driverLine_ = reader.ReadLine();
+  bool pcboard = dropFile_.Kind == DropFileKind::PcboardSys;
+  if (pcboard) {
+    PcboardSysImage image;
+    CheckExchange(ReadPcboardSys(files_, pcboardSysPath_, image));
+    Pcb = image.Record;
+    pcbTail_ = image.Tail;
+    TakeCallerFromPcb();
+    ReadDat();
+  } else {
+    ReadDropFileCaller();
   }
-  ReadUser(Pcb.UserRecordNo.Get());
+  ReadDriverLine();
+  if (pcboard) ReadUser(Pcb.UserRecordNo.Get());
+}
+
+// Known as soon as the caller is, so that a fatal error from here on reaches a remote caller.
+void DoorLayer::TakeCallerFromPcb() {
   CallerName = Cut(Pcb.UserName.Trimmed(), 30);
   CallerFirstName = Cut(Pcb.PcbFirstName.Trimmed(), 20);
   ConnectSpeed = Cut(Pcb.Connect.Trimmed(), 8);
   LocalCaller = Pcb.Connect.chars[0] == 'L';
   GraphicsMode = Pcb.Graphics == 'Y';
-  if (LocalCaller) Port = -1;
+}
+
+void DoorLayer::ReadDropFileCaller() {
+  DropFileCaller caller;
+  CheckExchange(ReadDropFile(files_, dropFile_, caller));
+  // A line named by TSLCOM is the caller's, whatever line type the board wrote.
+  if (caller.Local && !LineSetting(0).empty()) caller.Local = false;
+  FillCallerPicture(caller, clock_.Now(), Pcb, User, Dat);
+  dropFileHandle_ = caller.Handle;
+  TakeCallerFromPcb();
+  if (!LocalCaller && !caller.Speed.empty()) ConnectSpeed = Cut(caller.Speed, 8);
+  ApplyDat();
+}
+
+void DoorLayer::ReadDriverLine() {
+  driverLine_ = "NONE";
+  if (ConfigFileName == "NONE") return;
+  DosFile config;
+  if (!files_.OpenTextRead(config, ConfigFileName)) OpenFailed();
+  TextReader reader(config);
+  driverLine_ = reader.ReadLine();
 }
 
 void DoorLayer::SetUpLocalMode() {
@@ -174,9 +236,20 @@ void DoorLayer::SetUpLocalMode() {
   Port = -1;
 }
 
+// A board without PCBOARD.DAT (or one that names no USERS file) gets the defaults and keeps
+// its own books: nothing is read, nothing written back.
 void DoorLayer::ReadDat() {
-  CheckExchange(ReadPcboardDat(files_, SystemFile("PCBOARD.DAT"), Dat));
-  Port = SerialPortNumber(Dat) - 1;
+  std::string name = SystemFile("PCBOARD.DAT");
+  if (LayerFiles::Exists(name)) {
+    CheckExchange(ReadPcboardDat(files_, name, Dat));
+  } else {
+    Dat = DefaultPcboardDat();
+  }
+  ApplyDat();
+}
+
+void DoorLayer::ApplyDat() {
+  Port = LocalCaller ? -1 : SerialPortNumber(Dat) - 1;
   KeyboardTimeout = Dat.KeyboardTimeout;
   ColourTable[0] = Dat.ColourSlot0;
   // A line past the end of a short PCBOARD.DAT reads as Ctrl-Z: no caller log then.
@@ -185,7 +258,14 @@ void DoorLayer::ReadDat() {
 }
 
 void DoorLayer::ReadUser(int recordNo) {
-  CheckExchange(ReadUserRecord(files_, Dat.UsersPath, recordNo, User));
+  // A USERS file that PCBOARD.DAT names is the board's, missing or not.
+  const std::string& users = Dat.UsersPath;
+  usersRead_ = !users.empty() && users != "\x1A";
+  if (!usersRead_) {
+    User = DefaultUserRecord();
+    return;
+  }
+  CheckExchange(ReadUserRecord(files_, users, recordNo, User));
 }
 
 void DoorLayer::CheckExchange(const ExchangeStatus& status) {
@@ -199,6 +279,7 @@ void DoorLayer::CheckExchange(const ExchangeStatus& status) {
 
 void DoorLayer::ExitInvalidPcboardSys() {
   LocalLine(kInvalidPcboardSysText);
+  if (devices_.errorLine) devices_.errorLine(kInvalidPcboardSysText);
   if (RunMode == '-' || RunMode == 'N' || RunMode == 'R') files_.Delete(doorBatPath_);
   Delay(2000);
   Exit(0);
@@ -227,10 +308,10 @@ void DoorLayer::DoorEnd() {
     Pcb.Conference = 0;
     User.LastConference = 0;
   }
-  WriteUserRecord(files_, Dat.UsersPath, Pcb.UserRecordNo.Get(), User);
+  if (usersRead_) WriteUserRecord(files_, Dat.UsersPath, Pcb.UserRecordNo.Get(), User);
   if (LocalMode) {
     StatusClear();
-  } else {
+  } else if (dropFile_.Kind == DropFileKind::PcboardSys) {
     WritePcboardSys(files_, pcboardSysPath_, PcboardSysImage{Pcb, pcbTail_}, VisitOver);
   }
   Exit(0);
@@ -339,12 +420,10 @@ void DoorLayer::GoOffHook() {
 void DoorLayer::LogLine(std::string_view text) {
   if (Pcb.Printer.On()) PrintText("    " + std::string(text) + "\r\n");
   if (callerLogPath_.empty()) return;
-  DosFile log;
-  if (!files_.OpenTextAppend(log, callerLogPath_)) return;
   std::string line = Cut(text, kCallerLogWidth);
   line.resize(kCallerLogWidth, ' ');
   line += "\r\n";
-  files_.Write(log, line);
+  files_.AppendText(callerLogPath_, line);
 }
 
 void DoorLayer::ShowAndLog(std::string_view text, bool show) {
@@ -414,7 +493,7 @@ void DoorLayer::ErrorStop(std::string_view text) {
   FatalError("Error: " + std::string(text));
 }
 
-void DoorLayer::OpenFailed() { ErrorStop("Can't open: " + files_.LastName()); }
+void DoorLayer::OpenFailed() { ErrorStop(CantOpenText(files_.LastName())); }
 
 void DoorLayer::RunTimeErrorStop(int number, std::uint32_t address) {
   FatalError("Runtime error: " + std::to_string(number) + " PC=" + Hex4(address >> 16) + ":" +
@@ -424,15 +503,22 @@ void DoorLayer::RunTimeErrorStop(int number, std::uint32_t address) {
 void DoorLayer::FatalError(std::string_view text) {
   if (ending_) Exit(99);  // a failure on the fatal path itself
   ending_ = true;
+  if (!started_ && devices_.errorLine) devices_.errorLine(text);
+  // A remote caller hears of a failure before the line was opened too.
+  if (!LocalCaller && !serial_) {
+    std::string unused;
+    StartSerial(DriverKind::Bios, unused);
+  }
   NewLine();
-  if (serial_) serial_->SerialClose();
+  if (serial_) {
+    // The fatal texts still go out with the line's own line ends: its old modes (a terminal's
+    // LF to CR LF, say) come back only as the program ends.
+    serial_->SerialClose(LineModes::Keep);
+    lineModesKept_ = true;
+  }
   LocalTime now = clock_.Now();
   std::string header = DateText(now) + " " + TimeText(now) + " " + DoorName + " " + kVersionText;
-  DosFile record;
-  if (files_.OpenTextAppend(record, "$door.err")) {
-    files_.Write(record, header + "\r\n " + std::string(text) + "\r\n");
-    record.Close();
-  }
+  files_.AppendText("$door.err", header + "\r\n " + std::string(text) + "\r\n");
   LocalLine(header);
   ShowAndLog(text, true);
   LocalLine("");
@@ -452,6 +538,7 @@ void DoorLayer::FatalError(std::string_view text) {
 
 void DoorLayer::Exit(int code) {
   if (serial_) serial_->SerialClose();
+  if (line_ && lineModesKept_) line_->Restore();
   CloseDebugCapture();
   inputFile_.Close();
   screen_.Present();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "door/text_utils.h"
+#include "platform/dos_path.h"
 #include "platform/text_file.h"
 
 namespace brimwold {
@@ -18,7 +19,7 @@ ExchangeStatus Failure(ExchangeFault fault, std::string message) {
 }
 
 ExchangeStatus OpenFailure(const LayerFiles& files) {
-  return Failure(ExchangeFault::OpenFailed, "Can't open: " + files.LastName());
+  return Failure(ExchangeFault::OpenFailed, CantOpenText(files.LastName()));
 }
 
 bool Holds(const Int16Le& field, const char* twoChars) {
@@ -130,6 +131,10 @@ std::string SystemFileName(std::string_view systemDir, std::string_view name) {
   path.append(name);
   return Cut(std::move(path), kMaxSystemName);
 }
+
+std::string PlatformFileName(std::string_view name) { return ResolveDosPath(name); }
+
+std::string CantOpenText(std::string_view name) { return "Can't open: " + PlatformFileName(name); }
 
 // ---- PCBOARD.SYS
 

@@ -41,6 +41,11 @@ inline constexpr std::string_view kUntestedVersionText =
 // to 50 characters.
 std::string SystemFileName(std::string_view systemDir, std::string_view name);
 
+// A file name as the sysop finds it on this system: the path the DOS name stands for.
+std::string PlatformFileName(std::string_view name);
+// "Can't open: " and that name.
+std::string CantOpenText(std::string_view name);
+
 // ---- PCBOARD.SYS
 
 // The record as read, and whatever a later version of the BBS put behind its 128 bytes, so that

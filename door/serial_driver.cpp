@@ -68,10 +68,10 @@ void SerialDriver::SerialOpen() {
   open_ = true;
 }
 
-void SerialDriver::SerialClose() {
+void SerialDriver::SerialClose(LineModes modes) {
   if (!open_) return;
   if (Interrupt()) Drain();
-  line_.Restore();
+  if (modes == LineModes::GiveBack) line_.Restore();
   open_ = false;
   kind_ = DriverKind::Bios;
 }

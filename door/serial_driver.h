@@ -24,6 +24,7 @@ inline constexpr std::uint8_t kNoPauseChar = 255;
 inline constexpr std::uint8_t kAbortKey = 11;  // Ctrl-K
 
 enum class DriverKind { Interrupt, Bios, BiosEcho };
+enum class LineModes { GiveBack, Keep };
 
 // From the first letter of the configuration file's first line: I or H the interrupt driver,
 // P the BIOS driver with its own local echo, anything else the BIOS driver.
@@ -84,9 +85,9 @@ class SerialDriver {
   void SetSevenBit(bool on) { sevenBit_ = on; }
 
   void SerialOpen();
-  // Drains and gives the line back in its old modes; the BIOS driver (with the same echo) is
-  // used afterwards.
-  void SerialClose();
+  // Drains and gives the line back in its old modes, or leaves them to the program's end (the
+  // fatal path); the BIOS driver (with the same echo) is used afterwards.
+  void SerialClose(LineModes modes = LineModes::GiveBack);
   // Queues (interrupt) or sends (BIOS) the text. False when a wait gave up and the bytes that
   // did not fit were dropped.
   bool SerialSend(std::string_view text);

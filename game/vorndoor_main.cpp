@@ -9,15 +9,28 @@
 #include "door/door_layer.h"
 #include "game/main_flow.h"
 #include "platform/clock.h"
+#include "platform/descriptor_io.h"
 #include "platform/dos_dir.h"
 #include "platform/fatal_signals.h"
 #include "platform/local_console.h"
 #include "platform/printer_and_shell.h"
+#include "platform/program_options.h"
 #include "platform/serial_line.h"
 
 namespace {
 
 using namespace brimwold;
+
+constexpr ProgramHelp kHelp{
+    "vorndoor", "CONFIG_FILE SYSTEM_DIR [LOCAL | RUN_MODE]",
+    "Plays one visit of the Brimwold trivia ladder for the caller the BBS left in\n"
+    "SYSTEM_DIR (PCBOARD.SYS, DOOR32.SYS or DOOR.SYS) or in the drop file it names.\n"
+    "LOCAL plays it on this terminal as the sysop. RUN_MODE is a letter: N no\n"
+    "automatic-disconnect warning, G a dropped visit ends silently, logged\n"
+    "\" Off Automatically\", R (or another) it ends silently; a second letter G\n"
+    "(as in -G) turns the \"More:\" pause off.\n"
+    "Exit status: 0 after every visit, 99 after a fatal error (see $door.err).\n",
+    /*ownParameters=*/true};
 
 std::string Environment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -58,20 +71,24 @@ int RunGuarded(DoorLayer& door) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> end = AnswerProgramOptions(argc, argv, kHelp)) return *end;
   const volatile int* hangup = InstallHangupFlag();
   std::unique_ptr<LocalConsole> console = OpenLocalConsole(CallerOnStdio());
+  if (console->terminalView) console->terminalView->SetSmallNotice("The status lines need 25 rows");
   SystemClock clock;
   NoKeyboard noKeyboard;
   DoorDevices devices;
   devices.clock = &clock;
   devices.screen = &console->screen;
   devices.keyboard = console->keyboard ? console->keyboard.get() : &noKeyboard;
-  devices.openLine = [](int port, std::string& error) -> std::unique_ptr<SerialLine> {
-    std::string name = SerialLineName(port);
+  devices.openLine = [](const std::string& name) {
     std::string reason;
-    std::unique_ptr<SerialLine> line = name.empty() ? nullptr : OpenSerialLine(name, reason);
-    if (!line) error = name.empty() ? "COM" + std::to_string(port + 1) : name;
-    return line;
+    return OpenSerialLine(name, reason);
+  };
+  // A sysop's console on the same terminal shows the error already.
+  bool errorsToStderr = console->Headless() || !IsTerminal(2);
+  devices.errorLine = [errorsToStderr](std::string_view text) {
+    if (errorsToStderr) WriteAllTo(2, "vorndoor: " + std::string(text) + "\n");
   };
   devices.environment = Environment;
   devices.hangupSignal = hangup;

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <new>
 
+#include "platform/file_rewrite.h"
+
 namespace brimwold {
 namespace {
 
@@ -41,6 +43,7 @@ std::size_t AppendAddress(char* out, std::size_t at, std::uint32_t address) {
 }
 
 void WriteReportAndExit(const RunTimeError& error) {
+  RemoveTemporaryFilesNow();
   char report[kRunTimeReportSize];
   std::size_t n = FormatRunTimeError(error, report);
   report[n++] = '\n';

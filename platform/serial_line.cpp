@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -89,6 +88,13 @@ bool IsSocket(int fd) {
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+bool IsTcpSocket(int fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
+
 bool SameFile(int a, int b) {
   struct stat sa, sb;
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -133,6 +139,7 @@ class PosixSerialLine final : public SerialLine {
         outFd_(setup.outFd),
         owns_(setup.ownsDescriptor),
         socket_(IsSocket(setup.inFd)),
+        network_(socket_ && IsTcpSocket(setup.inFd)),
         modemControl_(!socket_ && HasModemControl(setup.inFd)),
         readWaiter_(*this, false),
         writeWaiter_(*this, true) {
@@ -219,6 +226,7 @@ class PosixSerialLine final : public SerialLine {
 
   Waitable& ReadWaiter() override { return readWaiter_; }
   Waitable& WriteWaiter() override { return writeWaiter_; }
+  bool NetworkConnection() const override { return network_; }
 
   void Restore() override {
     outTerminal_.Restore();
@@ -280,6 +288,7 @@ class PosixSerialLine final : public SerialLine {
   int outFd_;
   bool owns_;
   bool socket_;
+  bool network_;
   bool modemControl_;
   bool hungUp_ = false;
   bool restored_ = false;
@@ -349,10 +358,9 @@ std::unique_ptr<SerialLine> OpenSerialLine(const std::string& name, std::string&
   return std::make_unique<PosixSerialLine>(LineSetup{fd, fd, true});
 }
 
-std::string SerialLineName(int port) {
+std::string SerialLineName(int port, const std::string& setting) {
   if (port != 0 && port != 1) return {};
-  const char* value = getenv(port == 0 ? "TSLCOM1" : "TSLCOM2");
-  if (value != nullptr && *value != '\0') return value;
+  if (!setting.empty()) return setting;
   return port == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 

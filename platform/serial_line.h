@@ -29,6 +29,8 @@ class SerialLine {
   // the port stays usable through the BIOS after the interrupt driver is gone; destroying the
   // line restores it too.
   virtual void Restore() {}
+  // A connection over the network (a TCP socket): the caller's end is a telnet client.
+  virtual bool NetworkConnection() const { return false; }
 };
 
 // Opens the line named by the value of TSLCOM1 / TSLCOM2 (a device path, "stdio" or "fd:N").
@@ -47,7 +49,8 @@ class SerialLine {
 // descriptors hold the signal back for the one write.
 std::unique_ptr<SerialLine> OpenSerialLine(const std::string& name, std::string& error);
 
-// The line name for port 0 or 1: the environment variable, else /dev/ttyS0 or /dev/ttyS1.
-std::string SerialLineName(int port);
+// The line name for port 0 or 1: `setting` (the value of TSLCOM1 / TSLCOM2) when not empty,
+// else /dev/ttyS0 or /dev/ttyS1; empty for any other port.
+std::string SerialLineName(int port, const std::string& setting);
 
 }  // namespace brimwold

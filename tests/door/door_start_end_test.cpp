@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 #include "door/door_layer.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/file_size_limit.h"
 
 namespace brimwold {
 namespace {
@@ -75,6 +78,19 @@ TEST(DoorEnd, CutShortEndSignsOffBooksTheTimeAndBlanksPcboardSys) {
   ASSERT_FALSE(rig.line->Controls().empty());
   EXPECT_EQ(rig.line->Controls().back().signal, 'D');
   EXPECT_FALSE(rig.line->Controls().back().high);
+}
+
+TEST(DoorLogLine, ALineThatDoesNotFitLeavesTheCallerLogAsItWas) {
+  DoorRig rig(RemoteCallerBoard());
+  const std::string before = std::string(62, '*') + "\r\n";
+  rig.dir.Write("PCB/CALLER", before);
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    testing::FileSizeLimit full(before.size() + 30);
+    ASSERT_TRUE(full.Active());
+    door.LogLine("Minutes Used: 5");
+  });
+  EXPECT_EQ(rig.File("PCB/CALLER"), before);
 }
 
 TEST(DoorEnd, VisitAcrossMidnightBooksTheMinutesOfToday) {
@@ -185,6 +201,145 @@ TEST(DoorStart, UserPageMasksThePassword) {
   std::string row24 = rig.ScreenRow(24);
   EXPECT_EQ(row24.find("SECRET"), std::string::npos);
   EXPECT_NE(row24.find("  P/W: ************"), std::string::npos) << row24;
+}
+
+// The files of a folder and their bytes.
+std::map<std::string, std::string> FolderFiles(const testing::TempDir& dir, const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / folder))
+    files[entry.path().filename().string()] = dir.Read(folder + "/" + entry.path().filename().string());
+  return files;
+}
+
+const char kDoor32[] = "2\r\n5\r\n38400\r\nHeronsgate\r\n17\r\nJane Doe\r\nJdoe\r\n30\r\n45\r\n1\r\n3\r\n";
+
+TEST(DoorStart, Door32SysIsTheCallerAndTheBoardKeepsItsBooks) {
+  DoorRig rig(RemoteCallerBoard(), {"DOOR.CNF", "BBS"});
+  rig.dir.Write("BBS/door32.sys", kDoor32);
+  rig.layer->Initialise({"DOOR.CNF", "BBS"});  // the folder is looked into at the start
+  std::map<std::string, std::string> before = FolderFiles(rig.dir, "BBS");
+  int left = 0;
+  int code = rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    left = door.TimeLeft();
+    door.VisitOver = true;
+    door.DoorEnd();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(rig.linesAsked, std::vector<std::string>{"fd:5"});
+  EXPECT_EQ(rig.layer->CallerName, "JANE DOE");
+  EXPECT_TRUE(rig.layer->GraphicsMode);
+  EXPECT_EQ(rig.layer->ConnectSpeed, "38400");
+  EXPECT_EQ(left, 45);
+  EXPECT_NE(rig.Sent().find("Thanks for calling, JANE!"), std::string::npos);
+  EXPECT_FALSE(rig.line->Controls().back().high) << "a cut-short visit still hangs up";
+  EXPECT_EQ(FolderFiles(rig.dir, "BBS"), before) << "nothing written back or beside it";
+  EXPECT_EQ(rig.ScreenRow(24).find("3 (38400) JANE DOE"), 0u) << "node 3: " << rig.ScreenRow(24);
+}
+
+TEST(DoorStart, TheCallersLineAndWhoNegotiatesTelnet) {
+  const std::string offer = "\xff\xfb\x01\xff\xfb\x03";
+  struct Case {
+    std::string dropFile;  // "" for the PCBoard set
+    std::string text;
+    std::vector<std::string> environment;
+    std::vector<std::string> asked;
+    std::string firstSent;  // the only sockets of the table are the descriptors
+  };
+  const Case cases[] = {
+      {"door32.sys", kDoor32, {}, {"fd:5"}, ""},
+      {"door32.sys", kDoor32, {"TSLCOM1=fd:7"}, {"fd:7"}, offer},
+      {"door32.sys", "0\r\n0\r\n0\r\n\r\n1\r\nJane\r\n", {"TSLCOM1=/dev/pts/9"}, {"/dev/pts/9"}, ""},
+      {"door32.sys", "0\r\n0\r\n0\r\n\r\n1\r\nJane\r\n", {}, {}, ""},
+      {"door.sys", "COM2:\r\n2400\r\n", {"TSLCOM2=stdio"}, {"stdio"}, ""},
+      {"door.sys", "COM1:\r\n2400\r\n", {}, {"/dev/ttyS0"}, ""},
+      {"", "", {"TSLCOM1=fd:3"}, {"fd:3"}, offer},
+  };
+  for (const Case& c : cases) {
+    DoorRig rig(RemoteCallerBoard());
+    std::string parameter = "PCB";
+    if (!c.dropFile.empty()) {
+      std::string text = c.text;
+      if (c.dropFile == "door.sys") text += std::string(7, '\n') + "Bob Stone\r\n";
+      rig.dir.Write("BBS/" + c.dropFile, text);
+      parameter = "BBS/" + c.dropFile;
+    }
+    rig.environment = c.environment;
+    rig.line->network = !c.asked.empty() && c.asked[0].rfind("fd:", 0) == 0;
+    rig.layer->Initialise({"DOOR.CNF", parameter});
+    rig.Run([&](DoorLayer& door) { door.DoorStart(); });
+    EXPECT_EQ(rig.linesAsked, c.asked) << c.text;
+    EXPECT_EQ(rig.layer->LocalCaller, c.asked.empty()) << c.text;
+    EXPECT_EQ(rig.Sent(), c.firstSent) << c.text;
+  }
+}
+
+TEST(DoorStart, PcboardSysAloneTakesTheDefaultsAndWritesOnlyItselfBack) {
+  for (bool oneLineDat : {false, true}) {
+    TestBoard board = RemoteCallerBoard();
+    DoorRig rig(board);
+    if (oneLineDat) {
+      rig.dir.Write("PCB/PCBOARD.DAT", board.dat[1] + "\r\n");  // names no USERS file
+    } else {
+      std::filesystem::remove(rig.dir / "PCB/PCBOARD.DAT");
+      std::filesystem::remove(rig.dir / "PCB/USERS");
+    }
+    std::map<std::string, std::string> before = FolderFiles(rig.dir, "PCB");
+    int code = rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      door.VisitOver = true;
+      door.DoorEnd();
+    });
+    EXPECT_EQ(code, 0) << rig.File("$door.err");
+    EXPECT_EQ(rig.linesAsked, std::vector<std::string>{"/dev/ttyS0"});
+    EXPECT_EQ(rig.layer->KeyboardTimeout, 0);
+    EXPECT_EQ(rig.layer->User.PageLength, 23);
+    std::map<std::string, std::string> after = FolderFiles(rig.dir, "PCB");
+    EXPECT_EQ(after["PCBOARD.SYS"].substr(9), std::string(119, ' ')) << "the cut-short image";
+    after["PCBOARD.SYS"] = before["PCBOARD.SYS"];
+    EXPECT_EQ(after, before) << "no USERS record, no caller log";
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.ScreenRow(row).find("DOS error"), std::string::npos);
+  }
+}
+
+TEST(DoorStart, AStartUpFailureReachesTheRemoteCallerAndStandardError) {
+  struct Case {
+    std::function<void(DoorRig&)> spoil;
+    std::string text;
+  };
+  const Case cases[] = {
+      {[](DoorRig& rig) { std::filesystem::remove(rig.dir / "DOOR.CNF"); },
+       "Error: Can't open: DOOR.CNF"},
+      {[](DoorRig& rig) { rig.dir.Write("PCB/USERS", rig.File("PCB/USERS").substr(0, 700)); },
+       "Error: Error reading USER record"},
+  };
+  for (const Case& c : cases) {
+    DoorRig rig(RemoteCallerBoard());
+    c.spoil(rig);
+    rig.keyboard.PushText("\r", 1000);
+    int code = rig.Run([&](DoorLayer& door) { door.DoorStart(); });
+    EXPECT_EQ(code, 99);
+    std::string sent = rig.Sent();
+    EXPECT_NE(sent.find(c.text + "\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Fatal Error!  Returning to system...\r\n"), std::string::npos) << sent;
+    EXPECT_EQ(rig.errorLines, std::vector<std::string>{c.text});
+    EXPECT_NE(rig.File("$door.err").find(" " + c.text + "\r\n"), std::string::npos);
+  }
+}
+
+TEST(DoorStart, ALineThatWillNotOpenIsOnlyThatAndNoLostCarrier) {
+  DoorRig rig(RemoteCallerBoard());
+  rig.pendingLine.reset();
+  rig.line = nullptr;
+  rig.keyboard.PushText("\r", 100);
+  int code = rig.Run([&](DoorLayer& door) { door.DoorStart(); });
+  EXPECT_EQ(code, 99);
+  std::string logged = "      Error: Can't open: /dev/ttyS0";
+  logged.resize(62, ' ');
+  EXPECT_EQ(rig.File("PCB/CALLER"), logged + "\r\n");
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(rig.ScreenRow(row).find("Carrier Lost"), std::string::npos) << row;
+  EXPECT_LT(rig.clock.Tick(), 2000) << "no wait for a carrier that never was";
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST(UsersFile, ShortOrMissingRecordIsAnError) {
   ScopedCwd cwd(dir.Path());
   ExchangeStatus missing = ReadUserRecord(layer.files, "MAIN\\NOUSERS", 1, user);
   EXPECT_EQ(missing.Fault, ExchangeFault::OpenFailed);
-  EXPECT_EQ(missing.Message, "Can't open: MAIN\\NOUSERS");
+  EXPECT_EQ(missing.Message, "Can't open: MAIN/NOUSERS") << "the platform's separators";
   EXPECT_FALSE(WriteUserRecord(layer.files, "NOUSERS", 1, user));
   EXPECT_FALSE(dir.Exists("NOUSERS"));
 }

@@ -11,12 +11,12 @@
 
 #include <string>
 
+#include "tests/support/tcp_connection.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
 namespace {
 
-using testing::ScopedEnv;
 
 // Waits for a line's waiter for at most a second; the bytes are normally there at once.
 bool WaitReady(Waitable& waiter) {
@@ -250,6 +250,17 @@ TEST_F(SocketLine, DtrLowShutsTheConnectionDown) {
   EXPECT_GE(fcntl(Door(), F_GETFL), 0) << "the BBS's descriptor is not closed";
 }
 
+TEST_F(SocketLine, OnlyATcpConnectionIsANetworkLine) {
+  std::string error;
+  auto local = OpenSerialLine(Name(), error);
+  ASSERT_NE(local, nullptr) << error;
+  EXPECT_FALSE(local->NetworkConnection()) << "a socket pair is the board's own pipe";
+  testing::TcpConnection tcp;
+  auto network = OpenSerialLine("fd:" + std::to_string(tcp.Door()), error);
+  ASSERT_NE(network, nullptr) << error;
+  EXPECT_TRUE(network->NetworkConnection());
+}
+
 TEST(SerialLineOpen, RefusesWhatIsNoLine) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
@@ -349,19 +360,13 @@ TEST(SerialLineStdio, ReaderOfStandardOutputGoneIsCarrierLossWithoutSigpipe) {
   for (int fd : {in[0], in[1], out[1]}) close(fd);
 }
 
-TEST(SerialLineName, EnvironmentElseTheFirstTwoSerialPorts) {
-  {
-    ScopedEnv one("TSLCOM1", nullptr), two("TSLCOM2", nullptr);
-    EXPECT_EQ(SerialLineName(0), "/dev/ttyS0");
-    EXPECT_EQ(SerialLineName(1), "/dev/ttyS1");
-  }
-  {
-    ScopedEnv one("TSLCOM1", "stdio"), two("TSLCOM2", "fd:5");
-    EXPECT_EQ(SerialLineName(0), "stdio");
-    EXPECT_EQ(SerialLineName(1), "fd:5");
-  }
-  EXPECT_EQ(SerialLineName(2), "") << "no third port";
-  EXPECT_EQ(SerialLineName(-1), "");
+TEST(SerialLineName, SettingElseTheFirstTwoSerialPorts) {
+  EXPECT_EQ(SerialLineName(0, ""), "/dev/ttyS0");
+  EXPECT_EQ(SerialLineName(1, ""), "/dev/ttyS1");
+  EXPECT_EQ(SerialLineName(0, "stdio"), "stdio");
+  EXPECT_EQ(SerialLineName(1, "fd:5"), "fd:5");
+  EXPECT_EQ(SerialLineName(2, "fd:5"), "") << "no third port";
+  EXPECT_EQ(SerialLineName(-1, ""), "");
 }
 
 }  // namespace

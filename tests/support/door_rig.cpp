@@ -13,6 +13,20 @@ UserRecord BlankUser() {
   return user;
 }
 
+std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions) {
+  auto record = [](const std::string& question, const std::string& answer) {
+    std::string r(82, '\0');
+    r[0] = static_cast<char>(question.size());
+    r.replace(1, question.size(), question);
+    r[61] = static_cast<char>(answer.size());
+    r.replace(62, answer.size(), answer);
+    return r;
+  };
+  std::string bytes = record(std::to_string(questions.size()), "0");
+  for (const auto& [question, answer] : questions) bytes += record(question, answer);
+  return bytes;
+}
+
 TestBoard::TestBoard() : sys(InitialPcboardSys()) {
   for (auto& line : dat) line = "";
   dat[1] = "PCBoard Version 14.5a       (14)";
@@ -101,13 +115,11 @@ DoorRig::DoorRig(const TestBoard& board, std::vector<std::string> parameters) {
   devices.clock = &clock;
   devices.screen = &screen;
   devices.keyboard = &keyboard;
-  devices.openLine = [this](int, std::string& error) -> std::unique_ptr<SerialLine> {
-    if (!pendingLine) {
-      error = "COM1";
-      return nullptr;
-    }
+  devices.openLine = [this](const std::string& name) -> std::unique_ptr<SerialLine> {
+    linesAsked.push_back(name);
     return std::move(pendingLine);
   };
+  devices.errorLine = [this](std::string_view text) { errorLines.emplace_back(text); };
   devices.environment = [this](const std::string& name) {
     for (const std::string& entry : environment) {
       if (entry.compare(0, name.size() + 1, name + "=") == 0) return entry.substr(name.size() + 1);
@@ -118,6 +130,7 @@ DoorRig::DoorRig(const TestBoard& board, std::vector<std::string> parameters) {
     printed.push_back(device + ":" + std::string(text));
     return true;
   };
+  devices.hangupSignal = &hangup;
   layer = std::make_unique<DoorLayer>(std::move(devices));
   layer->Initialise(parameters);
 }

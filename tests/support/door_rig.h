@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/door_layer.h"
@@ -39,6 +40,9 @@ TestBoard RemoteCallerLoggedOnNow();
 
 UserRecord BlankUser();
 
+// A question file (QUESTION.DAT) of these questions and answers, behind its header record.
+std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions);
+
 class DoorRig {
  public:
   explicit DoorRig(const TestBoard& board, std::vector<std::string> parameters = {});
@@ -69,6 +73,9 @@ class DoorRig {
   std::unique_ptr<FakeSerialLine> pendingLine;
   std::vector<std::string> environment;  // "NAME=value"
   std::vector<std::string> printed;
+  std::vector<std::string> linesAsked;  // the line names the door opened, in order
+  std::vector<std::string> errorLines;  // what went to standard error
+  volatile int hangup = 0;  // what SIGTERM / SIGHUP would set
   std::unique_ptr<DoorLayer> layer;
 };
 

@@ -36,6 +36,7 @@ class FakeSerialLine final : public SerialLine {
   Waitable& ReadWaiter() override { return readWaiter_; }
   Waitable& WriteWaiter() override { return writeWaiter_; }
   void Restore() override { ++restores_; }
+  bool NetworkConnection() const override { return network; }
 
   // The caller types `bytes`, readable from `atTick` on (at once by default).
   void Type(std::string_view bytes, std::int64_t atTick = 0);
@@ -45,6 +46,7 @@ class FakeSerialLine final : public SerialLine {
   void SetWriteRoom(std::optional<std::size_t> room, std::int64_t atTick = 0);
   // A modem drops the carrier when DTR goes low (on by default).
   bool hangUpOnDtrLow = true;
+  bool network = false;  // a TCP connection: the door speaks telnet on it
 
   const std::string& Sent() const { return sent_; }
   void ClearSent() { sent_.clear(); }

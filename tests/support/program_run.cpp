@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -45,52 +46,70 @@ Pty::~Pty() {
   CloseMaster();
 }
 
-void Pty::CloseSlave() {
-  if (slave_ >= 0) ::close(slave_);
-  slave_ = -1;
-}
+void Pty::CloseSlave() { CloseDescriptor(slave_); }
 
-void Pty::CloseMaster() {
-  if (master_ >= 0) ::close(master_);
-  master_ = -1;
-}
+void Pty::CloseMaster() { CloseDescriptor(master_); }
 
-void Pty::Write(const std::string& bytes) {
+void CallerEnd::ReadFor(int ms) { ReadUntil(std::string(1, '\0') + "never", ms); }
+
+void WriteAllBytes(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
 }
 
-bool Pty::ReadUntil(const std::string& text, int timeoutMs) {
+bool ReadInto(int fd, std::string& output, const std::string& text, int timeoutMs, AtEnd atEnd) {
   long long end = NowMs() + timeoutMs;
-  std::size_t from = 0;
   for (;;) {
-    if (output_.find(text, from) != std::string::npos) return true;
+    if (output.find(text) != std::string::npos) return true;
     long long left = end - NowMs();
-    if (left <= 0 || master_ < 0) return false;
-    pollfd p{master_, POLLIN, 0};
+    if (left <= 0 || fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     char buffer[4096];
-    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) {
+      if (atEnd == AtEnd::Stop) return false;
       // No program holds the terminal (not yet, or no more): look again shortly.
       timespec pause{0, 20 * 1000 * 1000};
       nanosleep(&pause, nullptr);
       continue;
     }
-    output_.append(buffer, static_cast<std::size_t>(n));
+    output.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
-void Pty::ReadFor(int ms) { ReadUntil(std::string(1, '\0') + "never", ms); }
+void CloseDescriptor(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool Caller::Answer(const std::string& prompt, const std::string& reply, int timeoutMs) {
+  std::size_t seen = seen_[prompt];
+  for (int waited = 0; waited <= timeoutMs; waited += 200) {
+    if (Count(line_.Output(), prompt) > seen) {
+      seen_[prompt] = seen + 1;
+      line_.Write(reply);
+      return true;
+    }
+    line_.ReadFor(200);
+  }
+  return false;
+}
+
+std::size_t Caller::Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::string& dir,
                            const std::vector<std::string>& environment, int in, int out,
-                           int err, bool controllingTty) {
+                           int err, bool controllingTty, const std::vector<int>& inherited) {
   pid_ = ::fork();
   if (pid_ != 0) return;
   // The child: descriptors, session, folder, environment, program.
@@ -102,7 +121,9 @@ ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::stri
   ::dup2(in >= 0 ? in : null, 0);
   ::dup2(out >= 0 ? out : null, 1);
   ::dup2(err >= 0 ? err : null, 2);
-  for (int fd = 3; fd < 256; ++fd) ::close(fd);
+  for (int fd = 3; fd < 256; ++fd) {
+    if (std::find(inherited.begin(), inherited.end(), fd) == inherited.end()) ::close(fd);
+  }
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
   std::vector<char*> args;

@@ -4,13 +4,46 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace brimwold::testing {
 
+// The caller's end of the door's line: what has arrived so far, and typing.
+class CallerEnd {
+ public:
+  virtual ~CallerEnd() = default;
+  virtual void Write(const std::string& bytes) = 0;
+  // Reads until `text` has arrived (true) or `timeoutMs` passed (false); everything read is
+  // kept in Output().
+  virtual bool ReadUntil(const std::string& text, int timeoutMs) = 0;
+  void ReadFor(int ms);
+  virtual const std::string& Output() const = 0;
+};
+
+// The descriptor work of a caller's end: all bytes written (up to an error), and reading into
+// `output` until `text` is there. At the end of the data a terminal may be opened again by the
+// next program, a connection is over.
+enum class AtEnd { LookAgain, Stop };
+void WriteAllBytes(int fd, const std::string& bytes);
+bool ReadInto(int fd, std::string& output, const std::string& text, int timeoutMs, AtEnd atEnd);
+void CloseDescriptor(int& fd);
+
+// Waits for each prompt in turn and answers it: the n-th appearance of a text counts once.
+class Caller {
+ public:
+  explicit Caller(CallerEnd& line) : line_(line) {}
+  bool Answer(const std::string& prompt, const std::string& reply, int timeoutMs = 10000);
+  static std::size_t Count(const std::string& text, const std::string& what);
+
+ private:
+  CallerEnd& line_;
+  std::map<std::string, std::size_t> seen_;
+};
+
 // A pseudo-terminal: the test holds the master side, the program gets the slave.
-class Pty {
+class Pty final : public CallerEnd {
  public:
   Pty();
   ~Pty();
@@ -22,12 +55,11 @@ class Pty {
   const std::string& SlaveName() const { return name_; }
   void CloseSlave();   // the test's copy, once the program has its own
   void CloseMaster();  // hangs the line up
-  void Write(const std::string& bytes);
-  // Reads until `text` has arrived (true) or `timeoutMs` passed (false); everything read is
-  // kept in Output().
-  bool ReadUntil(const std::string& text, int timeoutMs);
-  void ReadFor(int ms);
-  const std::string& Output() const { return output_; }
+  void Write(const std::string& bytes) override { WriteAllBytes(master_, bytes); }
+  bool ReadUntil(const std::string& text, int timeoutMs) override {
+    return ReadInto(master_, output_, text, timeoutMs, AtEnd::LookAgain);
+  }
+  const std::string& Output() const override { return output_; }
 
  private:
   int master_ = -1;
@@ -40,10 +72,12 @@ class ChildProgram {
  public:
   // Starts `argv` in `dir` with `environment` ("NAME=value") added; its standard input and
   // output are `in` and `out` (-1: /dev/null), standard error `err` (-1: /dev/null). When
-  // `controllingTty` is set the child starts a session with that terminal as its own.
+  // `controllingTty` is set the child starts a session with that terminal as its own. The
+  // descriptors of `inherited` stay open in the child under their numbers, as a BBS hands a
+  // door its caller's socket; every other one is closed.
   ChildProgram(const std::vector<std::string>& argv, const std::string& dir,
                const std::vector<std::string>& environment, int in, int out, int err = -1,
-               bool controllingTty = false);
+               bool controllingTty = false, const std::vector<int>& inherited = {});
   ~ChildProgram();
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;

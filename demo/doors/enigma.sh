@@ -1,0 +1,12 @@
+#!/bin/sh
+# Brimwold on ENiGMA: an abracadabra door with a DOOR32 drop file and stdio I/O.
+#   cmd:  /enigma-bbs/doors/brimwold/enigma.sh
+#   args: [ "{dropFilePath}" ]
+# ENiGMA keeps the connection and passes the caller through standard input and output.
+# The drop file as the board named it, before the door's folder becomes the current one.
+case $1 in /* | "") ;; *) first=$PWD/$1; shift; set -- "$first" "$@" ;; esac
+cd "${BRIMWOLD_DIR:-$(dirname "$0")}" || exit 99
+door=${VORNDOOR:-./vorndoor}
+[ -x "$door" ] || door=vorndoor
+export TSLCOM1=stdio
+exec "$door" VORN.CNF "$1"

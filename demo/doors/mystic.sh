@@ -1,0 +1,13 @@
+#!/bin/sh
+# Brimwold on a Mystic node: a door menu command that writes DOOR32.SYS, the caller on standard
+# input and output.
+#   data:  /mystic/doors/brimwold/mystic.sh %P
+# %P is the node's folder, where Mystic writes the drop files; its DOOR32.SYS is taken.
+# The drop file as the board named it, before the door's folder becomes the current one.
+case $1 in /* | "") ;; *) first=$PWD/$1; shift; set -- "$first" "$@" ;; esac
+[ -d "$1" ] && set -- "${1%/}/door32.sys"
+cd "${BRIMWOLD_DIR:-$(dirname "$0")}" || exit 99
+door=${VORNDOOR:-./vorndoor}
+[ -x "$door" ] || door=vorndoor
+export TSLCOM1=stdio
+exec "$door" VORN.CNF "$1"

@@ -1,0 +1,259 @@
+// The real door on the drop files and lines of today's boards: DOOR32.SYS with a pseudo-terminal
+// or a TCP socket, DOOR.SYS, PCBOARD.SYS alone, the full PCBoard set, UTF-8 callers, and the
+// drop files it refuses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "door/pcboard_records.h"
+#include "tests/support/door_rig.h"
+#include "tests/support/program_run.h"
+#include "tests/support/tcp_connection.h"
+#include "tests/support/temp_dir.h"
+
+namespace brimwold {
+namespace {
+
+using testing::Caller;
+using testing::CallerEnd;
+using testing::ChildProgram;
+using testing::ProgramPath;
+using testing::Pty;
+using testing::TcpConnection;
+using testing::TempDir;
+using testing::TestBoard;
+
+std::string Bytes(const void* data, std::size_t size) {
+  return std::string(static_cast<const char*>(data), size);
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::map<std::string, std::string> FolderFiles(const TempDir& dir, const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / folder)) {
+    std::string name = entry.path().filename().string();
+    files[name] = dir.Read(folder + "/" + name);
+  }
+  return files;
+}
+
+// The door's folder (configuration, questions, title art) and the board's folder "PCB" with the
+// full PCBoard set of a caller JOHN SMITH logged on now, without graphics.
+struct Board {
+  Board() {
+    pcboard.config = {"I", "Test Board", "Anna", "Quill", "", "VORN.USR", "BLT1", "Y", "3", "Y",
+                      "0", "N", "Y", "Y", "N", "N", "0", "N", "0", "", "QUESTION.DAT",
+                      "NEW_QUES.DAT"};
+    pcboard.Write(dir);
+    dir.Write("QUESTION.DAT", testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"}}));
+    dir.Write("bwd.dat", "~ the title \xdb\xb0\xb1\xb2 \xff ~\r\n");
+  }
+  // Only these drop files in the board's folder.
+  void OnlyDropFiles(const std::map<std::string, std::string>& files) {
+    std::filesystem::remove_all(dir / "PCB");
+    for (const auto& [name, text] : files) dir.Write("PCB/" + name, text);
+  }
+
+  TestBoard pcboard = testing::RemoteCallerLoggedOnNow();
+  TempDir dir;
+};
+
+// A whole challenge won against the sysop: the caller takes position 1.
+void PlayAChallenge(Caller& c, const std::string& enter) {
+  EXPECT_TRUE(c.Answer("(y/n) ", "y" + enter));
+  EXPECT_TRUE(c.Answer("Press any key to continue", "x"));
+  EXPECT_TRUE(c.Answer("(y or N) ", enter));
+  EXPECT_TRUE(c.Answer("Do you wish to play", "y" + enter));
+  EXPECT_TRUE(c.Answer("Enter the number that you wish to challenge", "1" + enter));
+  EXPECT_TRUE(c.Answer("Press (Enter) to continue:", enter));
+  EXPECT_TRUE(c.Answer("guess?", "paris" + enter));
+  EXPECT_TRUE(c.Answer("Press (Enter) to continue:", enter));
+  EXPECT_TRUE(c.Answer("Press (Enter) to continue:", enter));
+}
+
+void ExpectTheCallerWon(const Board& board) {
+  std::string players = board.dir.Read("VORN.USR");
+  ASSERT_EQ(players.size(), 2 * 83u);
+  EXPECT_EQ(players.substr(33, 10), "JOHN SMITH");
+  EXPECT_EQ(players[70], 1);
+  EXPECT_EQ(board.dir.Read("nextques.dat").substr(0, 2), std::string("\x01" "3"));
+}
+
+// DOOR.SYS of the caller on the first port, in `count` lines.
+std::string DoorSys(std::size_t count) {
+  std::vector<std::string> lines(count, "0");
+  lines[0] = "COM1:";
+  lines[1] = "38400";
+  lines[9] = "John Smith";
+  lines[10] = "Springfield, IL";
+  lines[18] = "120";
+  lines[19] = "NG";
+  lines[20] = "23";
+  lines[25] = "2";
+  if (count > 35) lines[35] = "Johnny";
+  return Lines(lines);
+}
+
+const std::string kDoor32Local = Lines({"0", "0", "0", "Test BBS", "2", "John Smith", "Johnny",
+                                        "10", "120", "0", "1"});
+
+struct BoardCase {
+  const char* what;
+  std::map<std::string, std::string> dropFiles;  // empty: the full PCBoard set
+  const char* parameter;
+};
+const char kPcboardSysOfTheBoard[] = "";  // stands for the board's own PCBOARD.SYS
+void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.what; }
+
+class DoorOnABoard : public ::testing::TestWithParam<BoardCase> {};
+
+TEST_P(DoorOnABoard, AWholeChallengeWithThePlayersFileWrittenAndTheBoardsFilesAsTheyWere) {
+  const BoardCase& param = GetParam();
+  Board board;
+  std::map<std::string, std::string> dropFiles = param.dropFiles;
+  if (dropFiles.count("PCBOARD.SYS")) dropFiles["PCBOARD.SYS"] = board.dir.Read("PCB/PCBOARD.SYS");
+  if (!dropFiles.empty()) board.OnlyDropFiles(dropFiles);
+  std::map<std::string, std::string> before = FolderFiles(board.dir, "PCB");
+  Pty line;
+  line.CloseSlave();
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", param.parameter}, board.dir.Path(),
+                    {"TSLCOM1=" + line.SlaveName()}, -1, -1);
+  Caller caller(line);
+  PlayAChallenge(caller, "\r");
+  EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
+  EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
+  ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
+  ExpectTheCallerWon(board);
+  std::map<std::string, std::string> after = FolderFiles(board.dir, "PCB");
+  if (param.dropFiles.empty() || param.dropFiles.count("PCBOARD.SYS")) {
+    // PCBOARD.SYS comes back but for the minutes left, the caller's record without flag 4.
+    PcboardSys expected = board.pcboard.sys;
+    std::memcpy(expected.MinutesLeft.bytes, after["PCBOARD.SYS"].data() + 109, 2);
+    EXPECT_EQ(after["PCBOARD.SYS"], Bytes(&expected, sizeof expected));
+    after["PCBOARD.SYS"] = before["PCBOARD.SYS"];
+  }
+  if (param.dropFiles.empty()) {
+    UserRecord caller = board.pcboard.users[1];
+    caller.UserFlags &= ~0x04;
+    EXPECT_EQ(after["USERS"].substr(400, 400), Bytes(&caller, sizeof caller));
+    after["USERS"].replace(400, 400, before["USERS"].substr(400, 400));
+  }
+  EXPECT_EQ(after, before) << "nothing else written in the board's folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, DoorOnABoard,
+    ::testing::Values(
+        BoardCase{"Door32Local", {{"DOOR32.SYS", kDoor32Local}}, "PCB/DOOR32.SYS"},
+        BoardCase{"DoorSys52", {{"door.sys", DoorSys(52)}}, "PCB"},
+        BoardCase{"DoorSys31", {{"DOOR.SYS", DoorSys(31)}}, "PCB/DOOR.SYS"},
+        BoardCase{"PcboardSysAlone", {{"PCBOARD.SYS", kPcboardSysOfTheBoard}}, "PCB"},
+        BoardCase{"FullPcboardSet", {}, "PCB"}),
+    [](const ::testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.what); });
+
+TEST(DoorOnATelnetSocket, TheClientsNegotiationIsNoAnswerAndClosingTheSocketIsAHangUp) {
+  Board board;
+  TcpConnection tcp;
+  std::string door32 = Lines({"2", std::to_string(tcp.Door()), "38400", "Test BBS", "2",
+                              "John Smith", "Johnny", "10", "120", "0", "1"});
+  board.OnlyDropFiles({{"door32.sys", door32}});
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(), {}, -1, -1,
+                    -1, false, {tcp.Door()});
+  tcp.CloseDoor();
+  // A telnet client opens with its offers and requests and its window size.
+  tcp.Write("\xff\xfb\x1f\xff\xfb\x18\xff\xfb\x27\xff\xfd\x01\xff\xfd\x03"
+            "\xff\xfa\x1f" + std::string("\x00\x50\x00\x19", 4) + "\xff\xf0");
+  Caller caller(tcp);
+  PlayAChallenge(caller, std::string("\r\0", 2));
+  ASSERT_TRUE(caller.Answer("Would you like to enter a question?", ""));
+  tcp.CloseCaller();
+  EXPECT_EQ(door.Wait(15000), 0) << board.dir.Read("$door.err");
+  ExpectTheCallerWon(board);
+  std::string output = tcp.Output();
+  EXPECT_NE(output.find("(y/n) y\x1b[2J"), std::string::npos)
+      << "the answer echoed alone: " << ::testing::PrintToString(output.substr(0, 600));
+  EXPECT_NE(output.find("\xdb\xb0\xb1\xb2 \xff\xff ~"), std::string::npos) << "255 doubled";
+  std::string rest = output;
+  for (std::size_t at; (at = rest.find("\xff\xff")) != std::string::npos;) rest.erase(at, 2);
+  EXPECT_EQ(rest.find('\xff'), std::string::npos) << "the door asked nothing of the client";
+  EXPECT_EQ(FolderFiles(board.dir, "PCB"), (std::map<std::string, std::string>{{"door32.sys", door32}}));
+}
+
+TEST(DoorForAUtf8Caller, BlocksGoOutAsUtf8AndATypedAccentIsStoredInThePcSet) {
+  Board board;
+  board.pcboard.dat[71] = "-1";  // typed characters are taken unfiltered
+  board.pcboard.Write(board.dir);
+  Pty line;
+  line.CloseSlave();
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(),
+                    {"TSLCOM1=" + line.SlaveName(), "TSLUTF8=on"}, -1, -1);
+  Caller caller(line);
+  EXPECT_TRUE(caller.Answer("(y/n) ", "y\r"));
+  EXPECT_TRUE(caller.Answer("Press any key to continue", "x"));
+  EXPECT_TRUE(caller.Answer("(y or N) ", "\r"));
+  EXPECT_TRUE(caller.Answer("Do you wish to play", "n\r"));
+  EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "y\r"));
+  EXPECT_TRUE(caller.Answer("Enter your question", "Caf\xc3\xa9 au lait?\r"));
+  EXPECT_TRUE(caller.Answer("What is the answer", "cr\xc3\xa8me\r"));
+  EXPECT_TRUE(caller.Answer("Is this correct ?", "y\r"));
+  EXPECT_TRUE(caller.Answer("Press (Enter) to continue:", "\r"));
+  EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
+  ASSERT_EQ(door.Wait(15000), 0) << line.Output();
+  std::string output = line.Output();
+  EXPECT_NE(output.find("~ the title █░▒▓ \xc2\xa0 ~"), std::string::npos) << output;
+  EXPECT_NE(output.find("░░░░"), std::string::npos) << "the shaded field";
+  EXPECT_NE(output.find("Caf\xc3\xa9 au lait?"), std::string::npos) << "the echo";
+  EXPECT_EQ(output.find('\xdb'), std::string::npos) << "no byte of the PC set itself";
+  EXPECT_NE(board.dir.Read("NEW_QUES.DAT").find("CAF\x82 AU LAIT?,CR\x8aME,JOHN SMITH"),
+            std::string::npos)
+      << board.dir.Read("NEW_QUES.DAT");
+}
+
+TEST(DoorOnABadDropFile, ClearErrorOnStandardErrorAndInTheErrorFileAndNoGameFileChanged) {
+  struct Case {
+    const char* parameter;
+    std::map<std::string, std::string> dropFiles;
+    std::string error;  // behind "vorndoor: Error: "
+  };
+  const Case cases[] = {
+      {"PCB/door32.sys", {{"DOOR.SYS", DoorSys(52)}}, "Can't open: PCB/door32.sys"},
+      {"PCB", {{"DOOR32.SYS", Lines({"2", "9", "38400", "PCB", "2", "John Smith"})}},
+       "Can't open: fd:9"},
+      {"PCB", {{"DOOR32.SYS", "\x7f" "ELF\x02\x01\r\n\x03>\r\n"}},
+       "Bad line 1 (line type) in PCB/DOOR32.SYS"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.OnlyDropFiles(c.dropFiles);
+    std::map<std::string, std::string> before = FolderFiles(board.dir, ".");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", c.parameter}, board.dir.Path(), {},
+                      -1, -1, err[1]);
+    close(err[1]);
+    EXPECT_EQ(door.Wait(10000), 99) << c.error;
+    std::string stderrText;
+    char buffer[1024];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) stderrText.append(buffer, n);
+    close(err[0]);
+    const std::string& error = c.error;
+    EXPECT_EQ(stderrText, "vorndoor: Error: " + error + "\n");
+    std::map<std::string, std::string> after = FolderFiles(board.dir, ".");
+    EXPECT_NE(after["$door.err"].find("\r\n Error: " + error + "\r\n"), std::string::npos)
+        << after["$door.err"];
+    after.erase("$door.err");
+    EXPECT_EQ(after, before) << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace brimwold

@@ -1,0 +1,100 @@
+#include "platform/telnet_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_serial_line.h"
+
+namespace brimwold {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeSerialLine;
+using namespace std::string_literals;
+
+// The opening burst of a common telnet client: it offers its window size, terminal type and
+// environment, asks the server to echo and to suppress go-ahead, and reports 80 x 25.
+const std::string kClientBurst =
+    "\xff\xfb\x1f" "\xff\xfb\x18" "\xff\xfb\x27" "\xff\xfd\x01" "\xff\xfd\x03"
+    "\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"s;
+
+struct Telnet {
+  explicit Telnet(TelnetStart start) {
+    auto owned = std::make_unique<FakeSerialLine>(clock);
+    wire = owned.get();
+    line = std::make_unique<TelnetLine>(std::move(owned), start);
+  }
+  // Everything the caller's bytes give, read `chunk` bytes of the wire at a time.
+  std::string Typed(const std::string& bytes, std::size_t chunk) {
+    std::string got;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+      wire->Type(bytes.substr(at, chunk));
+      std::uint8_t buffer[64];
+      while (std::size_t n = line->Read(buffer, sizeof buffer)) got.append(reinterpret_cast<char*>(buffer), n);
+    }
+    return got;
+  }
+  std::size_t Send(std::string_view bytes) {
+    return line->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  }
+  FakeClock clock;
+  FakeSerialLine* wire;
+  std::unique_ptr<TelnetLine> line;
+};
+
+TEST(TelnetLine, CommandsLeaveTheInputAndEnterIsOneCr) {
+  struct Case {
+    std::string wire;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {kClientBurst + "y\r\0"s, "y\r"},
+      {"a\r\nb\r\0c"s, "a\rb\rc"},
+      {"\r\r\n", "\r\r"},
+      {"\xff\xff", "\xff"},
+      {"\r\xff\xff\n", "\r\xff\n"},                  // only the byte right behind CR is dropped
+      {"1\xff\xf1" "2\xff\xf9" "3\xff\xf6" "4", "1234"},  // NOP, GA, AYT
+      {"\xff\xfa\x18\x00x\xff\xffy\xff\xf0z"s, "z"},  // a 255 inside a sub-negotiation
+      {"\xff\xfa\x18\x00x\xff\xfd\x01z"s, "z"},       // one broken off by the next command
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {c.wire.size(), std::size_t{1}}) {
+      Telnet telnet(TelnetStart::Negotiated);
+      EXPECT_EQ(telnet.Typed(c.wire, chunk), c.typed) << ::testing::PrintToString(c.wire) << chunk;
+      EXPECT_EQ(telnet.wire->Sent(), "") << "a negotiated connection gets no answer";
+    }
+  }
+}
+
+TEST(TelnetLine, AFreshConnectionIsOfferedEchoAndCharacterModeAndRefusesTheRest) {
+  Telnet telnet(TelnetStart::Fresh);
+  EXPECT_EQ(telnet.wire->Sent(), "\xff\xfb\x01\xff\xfb\x03");
+  telnet.wire->ClearSent();
+  EXPECT_EQ(telnet.Typed(kClientBurst, kClientBurst.size()), "");
+  // DO ECHO and DO SUPPRESS-GO-AHEAD only confirm the offer; the three offers are declined.
+  EXPECT_EQ(telnet.wire->Sent(), "\xff\xfe\x1f\xff\xfe\x18\xff\xfe\x27");
+  telnet.wire->ClearSent();
+  telnet.Typed("\xff\xfb\x03\xff\xfb\x03\xff\xfd\x18\xff\xfe\x01\xff\xfe\x01", 64);
+  EXPECT_EQ(telnet.wire->Sent(), "\xff\xfd\x03\xff\xfc\x18\xff\xfc\x01")
+      << "each change answered once";
+}
+
+TEST(TelnetLine, A255SentIsDoubledAndAPairIsNeverSplit) {
+  Telnet telnet(TelnetStart::Negotiated);
+  EXPECT_EQ(telnet.Send("a\xff" "b"), 3u);
+  EXPECT_EQ(telnet.wire->Sent(), "a\xff\xff" "b");
+  telnet.wire->ClearSent();
+  // The modem takes two bytes: the 255 went out only in half, so it counts as not sent ...
+  telnet.wire->SetWriteRoom(2);
+  EXPECT_EQ(telnet.Send("a\xff" "b"), 1u);
+  EXPECT_EQ(telnet.Send("\xff" "b"), 0u);
+  // ... and once there is room its other half goes first.
+  telnet.wire->SetWriteRoom(std::nullopt);
+  EXPECT_EQ(telnet.Send("\xff" "b"), 2u);
+  EXPECT_EQ(telnet.wire->Sent(), "a\xff\xff" "b");
+}
+
+}  // namespace
+}  // namespace brimwold
