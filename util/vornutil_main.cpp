@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/fatal_signals.h"
 #include "platform/local_console.h"
+#include "platform/program_options.h"
 #include "platform/run_time_error.h"
 #include "util/maintenance_operations.h"
 #include "util/utility.h"
@@ -14,6 +15,15 @@
 namespace {
 
 using namespace brimwold;
+
+constexpr ProgramHelp kHelp{
+    "vornutil", "",
+    "Menus for the upkeep of the ladder's player file (list, print, delete by date or\n"
+    "by name, verify against PCBoard's users index, edit) and of the question files\n"
+    "question.dat, new_ques.dat and question.txt in this folder. Its settings are in\n"
+    "VORNUTIL.cfg here, asked for on the first run. Prints on LPT1 (the LPT1 variable,\n"
+    "else the lp spooler).\n"
+    "Exit status: 0, or the run-time error number after a failed file operation.\n"};
 
 // The run on the console; a run-time error stop, a fatal signal or an exception comes back as
 // the run-time error to report once the terminal is itself again.
@@ -37,7 +47,8 @@ std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (std::optional<int> end = AnswerProgramOptions(argc, argv, kHelp)) return *end;
   const volatile int* hangup = InstallHangupFlag();
   return ExitStatusReporting(RunOnConsole(hangup));
 }
