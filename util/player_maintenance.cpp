@@ -6,6 +6,8 @@
 
 #include "door/pcboard_records.h"
 #include "door/text_utils.h"
+#include "platform/dos_error.h"
+#include "platform/file_lock.h"
 #include "platform/file_rewrite.h"
 
 namespace brimwold {
@@ -27,6 +29,7 @@ constexpr std::size_t kDatePromptWidth = 19;
 constexpr std::size_t kEditPromptWidth = 24;
 
 constexpr std::string_view kNamePrompt = "Enter user FULL name ";
+constexpr std::string_view kPlayerFileInUse = "Vorn user file in use on another node";
 constexpr std::string_view kNoIndex = "Pcboard user index file not found";
 constexpr std::string_view kListHeading =
     " User Name                   Last on   Position  Challenged   Lost    Points";
@@ -45,6 +48,22 @@ bool OpenWorkWindow(Utility& utility) {
   if (CopyToWork(utility)) return true;
   utility.Windows().CloseWindow();
   return false;
+}
+
+// An operation that changes the player file holds its lock from its first read to the rewrite,
+// so a visit never saves a ladder it read before the change, nor the change one read before the
+// visit's turn. False, after telling the sysop, while a visit (or another VORNUTIL) holds it:
+// nothing is then read or written. A player file that is not there needs no lock; the
+// operation goes on to report it, and no lock file is left beside a missing file.
+bool LockPlayerFile(Utility& utility, FileLock& lock) {
+  if (!DosFile::Exists(utility.UtilPlayerFile)) return true;
+  int err = lock.TryLock(utility.UtilPlayerFile);
+  if (err == kDosLockViolation) {
+    utility.ErrorBox(kPlayerFileInUse);
+    return false;
+  }
+  utility.CheckFile(err);
+  return true;
 }
 
 void WriteIn(TextWindows& windows, int colour, std::string_view text) {
@@ -344,6 +363,8 @@ void PrintUserList(Utility& utility) {
 }
 
 void DeleteUsers(Utility& utility) {
+  FileLock lock;
+  if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
   utility.NonStopOffered = utility.NonStop = false;
   OpenWholeScreen(windows, kGreyOnBlue, kGreyOnBlue, frame_style::kDouble);
@@ -432,6 +453,8 @@ void DeleteUsers(Utility& utility) {
 }
 
 void DeleteUserByName(Utility& utility) {
+  FileLock lock;
+  if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
   if (!OpenWorkWindow(utility)) return;
   windows.ShowCursor();
@@ -477,6 +500,8 @@ void DeleteUserByName(Utility& utility) {
 }
 
 void VerifyUsersFile(Utility& utility) {
+  FileLock lock;
+  if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
   utility.NonStopOffered = true;
   utility.NonStop = false;
@@ -529,6 +554,8 @@ void VerifyUsersFile(Utility& utility) {
 }
 
 void EditUserFile(Utility& utility) {
+  FileLock lock;
+  if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
   if (!OpenWorkWindow(utility)) return;
   bool changed = false;

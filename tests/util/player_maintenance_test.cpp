@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "door/pcboard_records.h"
+#include "platform/dos_error.h"
+#include "platform/file_lock.h"
 #include "tests/util/utility_rig.h"
 
 namespace brimwold {
@@ -236,6 +238,49 @@ TEST(PlayerMaintenanceSteps, ACopyThatCannotBeWrittenStopsTheProgramWithThePlaye
     EXPECT_EQ(stop->number, kDosAccessDenied);
     EXPECT_EQ(rig.dir.Read("VORN.USR"), file);
   }
+}
+
+// A visit on another node holds the player file from loading the ladder to saving it: the
+// changing operations say so and leave every file alone, and hold the lock themselves while
+// they work, so the door waits for them in turn.
+TEST(PlayerMaintenanceSteps, APlayerFileInUseIsLeftAloneAndAChangeHoldsTheLockWhileItWorks) {
+  const struct {
+    const char* name;
+    std::function<void(Utility&)> run;
+  } operations[] = {{"Delete Users", DeleteUsers},
+                    {"Delete User by Name", DeleteUserByName},
+                    {"Verify users file", VerifyUsersFile},
+                    {"Edit User file", EditUserFile}};
+  const std::string file = Bytes({Make({"ANN LEE", "890101", 1})});
+  for (const auto& op : operations) {
+    SCOPED_TRACE(op.name);
+    UtilityRig rig;
+    Prepare(rig, file);
+    FileLock visit;
+    ASSERT_EQ(visit.TryLock("VORN.USR"), 0);
+    rig.keys.Type("x");  // the key that closes the message box
+    EXPECT_FALSE(rig.Run(op.run));
+    EXPECT_TRUE(rig.EverShown("Vorn user file in use on another node"));
+    EXPECT_EQ(rig.utility.Windows().OpenCount(), UtilityRig::PullDownDepth());
+    EXPECT_EQ(rig.keys.Queued(), 0u);
+    EXPECT_EQ(rig.dir.Read("VORN.USR"), file);
+    for (const char* name : {"vorn.tmp", "vorn.sav"}) EXPECT_FALSE(rig.dir.Exists(name));
+  }
+
+  // While Edit User file works, a visit cannot take the player file; once it ends, it can.
+  UtilityRig rig;
+  Prepare(rig, file);
+  std::optional<int> visitTried;
+  rig.keys.OnWait([&] {
+    if (visitTried) return;
+    FileLock visit;
+    visitTried = visit.TryLock("VORN.USR");
+  });
+  rig.keys.Type("quit\r");
+  EXPECT_FALSE(rig.Run(EditUserFile));
+  EXPECT_EQ(visitTried, std::optional<int>(kDosLockViolation));
+  FileLock visit;
+  EXPECT_EQ(visit.TryLock("VORN.USR"), 0);
 }
 
 // --- List users and Print user list ---------------------------------------------------------
