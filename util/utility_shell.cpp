@@ -110,19 +110,23 @@ void UtilityShell::FirstRunDialogue() {
   if (!utility_.KeyboardGone()) WriteConfiguration(playerFile, usersDir);
 }
 
-// Line input as the console gave it: typed characters echoed, Backspace taking the last one
-// back, Enter ending the line.
+// Line input as the console gave it: typed characters (the PC set's upper half included)
+// echoed, Backspace taking the last one back, Enter ending the line.
 std::string UtilityShell::ReadLine(std::size_t maxLength) {
   std::string line;
   for (;;) {
-    KeyCode key = utility_.Editor().ReadKeyCode();
-    if (key == keycode::kEnter || utility_.KeyboardGone()) break;
+    KeyPress press = utility_.Editor().ReadKeyPress();
+    if (utility_.KeyboardGone()) break;
+    if (press.extended) continue;  // the cursor and function keys type nothing here
+    // A character the PC set has no form for is stored as "?", as the line-mode programs do.
+    KeyCode key = press.noPcForm ? KeyCode{'?'} : press.code;
+    if (key == keycode::kEnter) break;
     if (key == keycode::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
         windows_.Write("\b \b");
       }
-    } else if (key >= ' ' && key < 127) {
+    } else if (key >= ' ') {
       if (line.size() < maxLength) {
         line.push_back(static_cast<char>(key));
         windows_.Write(std::string(1, static_cast<char>(key)));

@@ -24,6 +24,11 @@ WaitedKeys& WaitedKeys::Extended(int scanCode) {
   return *this;
 }
 
+WaitedKeys& WaitedKeys::RawCode(int code) {
+  keys_.push_back({code, true});
+  return *this;
+}
+
 int WaitedKeys::ReadKey() {
   if (keys_.empty()) return 0;
   Code code = keys_.front();

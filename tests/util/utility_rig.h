@@ -45,6 +45,7 @@ class WaitedKeys final : public Keyboard {
  public:
   WaitedKeys& Type(std::string_view text);
   WaitedKeys& Extended(int scanCode);  // 0 and the scan code, as one key
+  WaitedKeys& RawCode(int code);       // one code as the keyboard gives it (kNoPcCharacter)
 
   // Runs at each wait for a key, once the screen has been shown for it.
   void OnWait(std::function<void()> look) { onWait_ = std::move(look); }

@@ -124,6 +124,17 @@ TEST(UtilityShell, FirstRunAsksForBothSettingsAndWritesTheFile) {
     EXPECT_EQ(rig.utility.PcbUsersDir, c.wantFile.substr(cut + 2, c.wantFile.size() - cut - 4));
   }
 
+  // Typed text is the PC set's, as the keyboard gives it: the upper half kept, a character with
+  // no PC form as "?", and the cursor and function keys typing nothing.
+  {
+    UtilityRig rig;
+    rig.keys.Type("caf\x82").RawCode(kNoPcCharacter).Extended(scan::kF1).Extended(scan::kLeft);
+    rig.keys.Type("\r\r");
+    rig.shell.StartUp();
+    EXPECT_FALSE(RunStoppable([&] { rig.shell.ReadConfiguration(); }));
+    EXPECT_EQ(rig.dir.Read("VORNUTIL.cfg"), "caf\x82?\r\n\\\r\n");
+  }
+
   // The dialogue as the sysop sees it: the answers echoed under the prompts.
   UtilityRig rig;
   rig.keys.Type("mine.usr\r").Type("C:\\PCB");
