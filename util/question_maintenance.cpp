@@ -21,12 +21,6 @@ constexpr std::string_view kNoQuestionFile = "Could not find QUESTION.DAT file";
 constexpr std::string_view kNoNewQuestionFile = "Could not find NEW_QUES.DAT file";
 constexpr std::string_view kNoQuestionTextFile = "Could not find QUESTION.TXT file";
 
-// The number in `width` columns, blanks in front; a longer number keeps all its digits.
-std::string NumberInColumns(std::int64_t number, std::size_t width) {
-  std::string text = IntToText(number);
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
 // A record made here: the bytes behind the texts are zero.
 QuestionRecord NewRecord(std::string_view question, std::string_view answer) {
   QuestionRecord record{};
@@ -319,7 +313,7 @@ void ConvertQuestionTextFileToQuestionFile(Utility& utility) {
   windows.CloseWindow();
 }
 
-// The page figure starts at the pages the header's count fills and drops at each page break.
+// The page figure starts at the pages the header's count fills and drops as each page is done.
 void PrintQuestionFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
   DosFile questions;
@@ -339,7 +333,7 @@ void PrintQuestionFile(Utility& utility) {
   QuestionRecord record;
   while (utility.ReadRecord(questions, record)) {
     ++number;
-    utility.PrintLine("Question " + NumberInColumns(number, 5) + "  " + record.QuestionText.Get());
+    utility.PrintLine("Question " + PadLeft(IntToText(number), 5) + "  " + record.QuestionText.Get());
     utility.PrintLine("Answer" + std::string(10, ' ') + record.AnswerText.Get());
     if (++onPage >= kQuestionsPerPage) {
       onPage = 0;
@@ -348,6 +342,12 @@ void PrintQuestionFile(Utility& utility) {
       windows.WriteInWindow(1, 2, "Pages remaining ...  " + IntToText(pages));
     }
   }
+  if (onPage > 0) {
+    // A last page that is not full ends without a form feed; the figure still reaches 0.
+    --pages;
+    windows.WriteInWindow(1, 2, "Pages remaining ...  " + IntToText(pages));
+  }
+  utility.Screen().Present();  // the sysop sees the 0 before the window goes
   windows.CloseWindow();
   questions.Close();
   utility.PauseBox();
@@ -372,7 +372,7 @@ void EditQuestionFile(Utility& utility) {
                      ColourAttribute(kLightCyan, kBlack));
     windows.TextColour(kLightGreen);
     windows.GotoInWindow(50, 5);
-    windows.Write("Last Question: " + NumberInColumns(last, 5));
+    windows.Write("Last Question: " + PadLeft(IntToText(last), 5));
     std::int16_t number = 0;
     utility.Editor().EditNumber(true, 2, 5, "Enter Question Number  ", number, 5, 0, 9999,
                                 utility.LastKey);

@@ -307,9 +307,11 @@ TEST(PrintQuestionFile, ThirtyOneQuestionsToAPageEachFullPageEndedByAFormFeed) {
     rig.screen.AttachView(nullptr);
 
     EXPECT_EQ(rig.Printed(), want);
-    std::vector<std::string> wantFigures = {"Pages remaining ... 2 ", "Pages remaining ...  1"};
+    std::vector<std::string> wantFigures = {"Pages remaining ... 2 ", "Pages remaining ...  1",
+                                            "Pages remaining ...  0"};
     if (count == 63) {
-      wantFigures = {"Pages remaining ... 3 ", "Pages remaining ...  2", "Pages remaining ...  1"};
+      wantFigures = {"Pages remaining ... 3 ", "Pages remaining ...  2", "Pages remaining ...  1",
+                     "Pages remaining ...  0"};
     }
     EXPECT_EQ(figures, wantFigures);
     EXPECT_TRUE(Shows(rig.LastShown(), "Press any key to continue ..."));
