@@ -1,6 +1,7 @@
-// PCBoard's own records as the BBS lays them out: PCBOARD.SYS, one record of the USERS file and
-// one record of the node-status file. Blank-padded texts without a length byte, two-character
-// flags, little-endian integers; every byte the door does not use is carried as read.
+// PCBoard's own records as the BBS lays them out: PCBOARD.SYS, one record of the USERS file, of
+// the node-status file and of a users index. Blank-padded texts without a length byte,
+// two-character flags, little-endian integers; every byte the door does not use is carried as
+// read.
 #pragma once
 
 #include <cstdint>
@@ -85,5 +86,15 @@ struct NodeStatusRecord {
 
 static_assert(FixedRecord<NodeStatusRecord>);
 static_assert(sizeof(NodeStatusRecord) == 53);
+
+// A users index "pcbndx." + letter holds one of these for every user whose name begins with
+// that letter.
+struct UserIndexRecord {
+  std::uint8_t Unused0[2];
+  BlankText<25> Name;
+};
+
+static_assert(FixedRecord<UserIndexRecord>);
+static_assert(sizeof(UserIndexRecord) == 27);
 
 }  // namespace brimwold

@@ -62,6 +62,17 @@ std::string PadCut(std::string_view text, std::size_t n) {
   return out;
 }
 
+std::string PadLeft(std::string_view text, std::size_t n) {
+  std::string out(n > text.size() ? n - text.size() : 0, ' ');
+  return out.append(text);
+}
+
+std::string PadRight(std::string_view text, std::size_t n) {
+  std::string out(text);
+  if (out.size() < n) out.resize(n, ' ');
+  return out;
+}
+
 std::string CommasToBlanks(std::string_view text) {
   std::string out(text);
   std::replace(out.begin(), out.end(), ',', ' ');

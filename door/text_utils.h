@@ -26,6 +26,10 @@ void UpperCase(std::string& text);
 std::string TrimRight(std::string_view text);  // drops trailing characters at or below a blank
 std::string TrimLeft(std::string_view text);   // drops leading ones
 std::string PadCut(std::string_view text, std::size_t n);  // blanks added or cut to exactly n
+// Blanks added on the left (a number's column) or on the right (a name's) until the text is n
+// characters long; a longer text is kept whole.
+std::string PadLeft(std::string_view text, std::size_t n);
+std::string PadRight(std::string_view text, std::size_t n);
 
 // Every comma a blank: how a question or an answer goes into the comma-separated new-question
 // file, so its line keeps exactly two separating commas.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "platform/file_rewrite.h"
@@ -83,6 +85,23 @@ std::optional<RunTimeError> RunTrapped(const std::function<void()>& body, int la
   trapActive = 1;
   body();
   return std::nullopt;
+}
+
+std::optional<RunTimeError> RunCatchingErrors(
+    const std::function<std::optional<RunTimeError>()>& body) {
+  std::optional<RunTimeError> error;
+  std::optional<RunTimeError> fault = RunTrapped(
+      [&] {
+        try {
+          error = body();
+        } catch (const std::bad_alloc&) {
+          error = RunTimeError{kRunErrorOutOfMemory, 0};
+        } catch (const std::exception&) {
+          error = RunTimeError{kRunErrorOther, 0};
+        }
+      },
+      kRunErrorOther);
+  return fault ? fault : error;
 }
 
 const volatile int* InstallHangupFlag() {

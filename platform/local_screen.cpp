@@ -216,6 +216,12 @@ void LocalScreen::SetAttribute(std::uint8_t attribute) {
   reverse_ = conceal_ = false;
 }
 
+void LocalScreen::SetCursorVisible(bool visible) {
+  if (cursorVisible_ == visible) return;
+  cursorVisible_ = visible;
+  Changed();
+}
+
 void LocalScreen::EraseDisplay(int mode) {
   int cursor = Index(column_, row_);
   switch (mode) {

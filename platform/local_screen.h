@@ -61,6 +61,9 @@ class LocalScreen {
   int WindowBottom() const { return windowBottom_; }
   void SetAttribute(std::uint8_t attribute);
   std::uint8_t Attribute() const { return attribute_; }
+  // The hardware cursor shown or hidden, as the full-screen programs switch it; shown at start.
+  void SetCursorVisible(bool visible);
+  bool CursorVisible() const { return cursorVisible_; }
 
   // Direct cell access (BIOS function 9 without moving the cursor), for full-screen programs.
   void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute);
@@ -97,6 +100,7 @@ class LocalScreen {
   int windowBottom_ = kRows;
   std::uint8_t attribute_ = 7;
   int bells_ = 0;
+  bool cursorVisible_ = true;
   std::uint64_t generation_ = 0;
   ScreenView* view_ = nullptr;
 

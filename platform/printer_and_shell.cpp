@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/descriptor_io.h"
+#include "platform/dos_error.h"
 #include "platform/local_console.h"
 
 extern char** environ;
@@ -122,19 +123,58 @@ bool PrintThroughSpooler(std::string_view bytes, std::string* reason) {
 }  // namespace
 
 bool PrintToPrinter(int lptNumber, std::string_view bytes, std::string* reason) {
+  Printout printout(lptNumber);
+  int error = printout.Print(bytes);
+  if (error == 0) error = printout.Finish();
+  if (error != 0 && reason) *reason = printout.Reason();
+  return error == 0;
+}
+
+Printout::Printout(int lptNumber) {
   std::string name = "LPT" + std::to_string(lptNumber);
   const char* device = ::getenv(name.c_str());
-  if (!device || !*device) return PrintThroughSpooler(bytes, reason);
-  Descriptor out(::open(device, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-  if (out.Get() < 0) {
-    if (reason) *reason = std::string(device) + ": " + std::strerror(errno);
-    return false;
+  if (device && *device) device_ = device;
+}
+
+Printout::~Printout() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Printout::Print(std::string_view bytes) {
+  if (device_.empty()) {
+    spooled_.append(bytes);
+    return 0;
   }
-  if (!WriteAllTo(out.Get(), bytes)) {
-    if (reason) *reason = std::string(device) + ": " + std::strerror(errno);
-    return false;
+  if (fd_ < 0) {
+    fd_ = ::open(device_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      int err = errno;
+      reason_ = device_ + ": " + std::strerror(err);
+      // The open creates the file, so a missing name can only be a missing folder.
+      return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
+    }
   }
-  return true;
+  if (!WriteAllTo(fd_, bytes)) {
+    reason_ = device_ + ": " + std::strerror(errno);
+    return kRunErrorWrite;
+  }
+  return 0;
+}
+
+int Printout::Finish() {
+  if (fd_ >= 0) {
+    int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+      reason_ = device_ + ": " + std::strerror(errno);
+      return kRunErrorWrite;
+    }
+    return 0;
+  }
+  if (spooled_.empty()) return 0;
+  std::string job = std::move(spooled_);
+  spooled_.clear();
+  return PrintThroughSpooler(job, &reason_) ? 0 : kRunErrorWrite;
 }
 
 std::string SysopShellProgram() {

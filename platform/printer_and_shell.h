@@ -13,6 +13,29 @@ struct LocalConsole;
 // a printer error is never fatal.
 bool PrintToPrinter(int lptNumber, std::string_view bytes, std::string* reason = nullptr);
 
+// One printout of many texts on printer LPTn. To the file or device named by LPTn each text is
+// written as it comes, so a slow printer paces the program; for the `lp` spooler the texts are
+// gathered and handed over as one job by Finish, rather than a job per line.
+class Printout {
+ public:
+  explicit Printout(int lptNumber = 1);
+  ~Printout();  // a spooler job not finished is dropped
+  Printout(const Printout&) = delete;
+  Printout& operator=(const Printout&) = delete;
+
+  // 0, or the run-time error number: the DOS error of a device that would not open, 101 for a
+  // write (or a spooler job) that failed. Reason() then says why.
+  int Print(std::string_view bytes);
+  int Finish();  // the end of the printout: the device closed, or the job spooled
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string device_;  // empty: the spooler
+  int fd_ = -1;
+  std::string spooled_;
+  std::string reason_;
+};
+
 // The sysop's shell: COMSPEC, else SHELL, else /bin/sh, with an empty command tail, the console
 // (when given) in normal mode while it runs. The current directory is then set to
 // `homeDirectory` (the one noted at start; empty: the one at the call). Returns the shell's exit

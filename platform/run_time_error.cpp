@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <new>
 
 #include "platform/file_rewrite.h"
@@ -95,6 +96,12 @@ std::string FormatErrorAddress(std::uint32_t address) {
   char text[10];
   std::size_t n = AppendAddress(text, 0, address);
   return std::string(text, n);
+}
+
+int ExitStatusReporting(const std::optional<RunTimeError>& error) {
+  if (!error) return 0;
+  std::cerr << FormatRunTimeError(*error) << '\n';
+  return error->number;
 }
 
 int RunTimeErrorForSignal(int signal) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -26,6 +27,10 @@ std::string FormatRunTimeError(const RunTimeError& error);
 // The same report into a fixed buffer, without allocating (safe inside a signal handler);
 // returns its length.
 std::size_t FormatRunTimeError(const RunTimeError& error, char (&out)[kRunTimeReportSize]);
+
+// A sysop program's exit status: 0 without an error; otherwise the report is written on standard
+// error and the status is the error's number.
+int ExitStatusReporting(const std::optional<RunTimeError>& error);
 
 // The run-time error number of a fatal signal: 200 for SIGFPE, 216 for SIGSEGV and SIGBUS,
 // 217 for any other.

@@ -41,9 +41,12 @@ TerminalView::~TerminalView() {
   if (!everDrawn_) return;
   std::string out = "\x1b[0m";
   if (Small() && size_.rows >= 2) {
-    // The notice goes; the shell goes on from its row.
+    // The notice goes; the shell goes on from its row, or from the last screen's cursor.
     AppendCursorTo(out, 1, size_.rows);
     out += "\x1b[2K";
+    if (leaveAtCursor_) AppendCursorTo(out, cursorColumn_, cursorRow_);
+  } else if (leaveAtCursor_) {
+    AppendCursorTo(out, cursorColumn_, cursorRow_);
   } else {
     AppendCursorTo(out, 1, LocalScreen::kRows);
     out += "\r\n";
@@ -86,7 +89,8 @@ void TerminalView::Present(const LocalScreen& screen) {
   }
   if (drawn_ && screen.Generation() == generation_ && !bellPending_) return;
   std::string out;
-  // The cursor is hidden while it runs about the screen; the session shows it again at the end.
+  // The cursor is hidden while it runs about the screen, then shown where the model has it
+  // unless the program has hidden it; the session shows it again at the end.
   out += "\x1b[?25l";
   if (!drawn_) {
     out += "\x1b[0m\x1b[H\x1b[2J";
@@ -115,9 +119,10 @@ void TerminalView::Present(const LocalScreen& screen) {
     }
   }
   if (bellPending_) out += '\a';
-  AppendCursorTo(out, std::min(screen.Column(), columns),
-                 std::min(screen.Row(), bottom) - top_ + 1);
-  out += "\x1b[?25h";
+  cursorColumn_ = std::min(screen.Column(), columns);
+  cursorRow_ = std::min(screen.Row(), bottom) - top_ + 1;
+  AppendCursorTo(out, cursorColumn_, cursorRow_);
+  if (screen.CursorVisible()) out += "\x1b[?25h";
   WriteAllTo(outputFd_, out);
   drawn_ = everDrawn_ = true;
   bellPending_ = false;

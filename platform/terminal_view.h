@@ -29,6 +29,9 @@ class TerminalView final : public ScreenView {
   void Bell() override { bellPending_ = true; }
   // The terminal's contents are unknown (a shell ran on it): the next Present draws everything.
   void Invalidate() { drawn_ = false; }
+  // At the end the terminal is left at the cursor of the last Present instead of below the
+  // screen, for a last screen whose text the shell's prompt should follow.
+  void LeaveAtCursor() { leaveAtCursor_ = true; }
   // The terminal's size, at the start and after a resize; the next Present draws everything
   // that fits. On a terminal smaller than the screen the bottom row carries the notice and the
   // rows above it show the screen from its top, or as far down as keeps the cursor in sight.
@@ -54,6 +57,9 @@ class TerminalView final : public ScreenView {
   bool drawn_ = false;  // shown_ holds what the terminal shows
   bool everDrawn_ = false;
   bool bellPending_ = false;
+  bool leaveAtCursor_ = false;
+  int cursorColumn_ = 1;  // where the last Present left the cursor
+  int cursorRow_ = 1;
   std::uint64_t generation_ = 0;
   std::array<ScreenCell, LocalScreen::kColumns * LocalScreen::kRows> shown_{};
   TerminalSize size_;

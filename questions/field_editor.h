@@ -9,35 +9,12 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 
 namespace brimwold {
 
-// One byte per key: an ordinary key is its character, an extended key its scan code + 142.
-using KeyCode = std::uint8_t;
-
-namespace keycode {
-inline constexpr KeyCode kCtrlC = 3;  // Ctrl-End arrives as this too (scan 117 + 142)
-inline constexpr KeyCode kCtrlE = 5;
-inline constexpr KeyCode kBackspace = 8;
-inline constexpr KeyCode kEnter = 13;
-inline constexpr KeyCode kEsc = 27;
-inline constexpr KeyCode kF1 = 201;
-inline constexpr KeyCode kF10 = 210;
-inline constexpr KeyCode kHome = 213;
-inline constexpr KeyCode kUp = 214;
-inline constexpr KeyCode kPgUp = 215;
-inline constexpr KeyCode kLeft = 217;
-inline constexpr KeyCode kRight = 219;
-inline constexpr KeyCode kEnd = 221;
-inline constexpr KeyCode kDown = 222;
-inline constexpr KeyCode kPgDn = 223;
-inline constexpr KeyCode kIns = 224;
-inline constexpr KeyCode kDel = 225;
-}  // namespace keycode
-
-inline constexpr int kExtendedKeyOffset = 142;
 inline constexpr std::uint8_t kEditFill = 176;     // light shade
 inline constexpr std::uint8_t kDisplayFill = '_';
 

@@ -1,9 +1,6 @@
 // VORNQUES: the sysop types new questions at the local console; each confirmed one is appended
 // to new_ques.dat in the current folder. No parameters, no configuration.
-#include <exception>
-#include <iostream>
 #include <memory>
-#include <new>
 #include <optional>
 
 #include "platform/clock.h"
@@ -32,19 +29,10 @@ std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
   FieldEditor editor(console->screen, *console->keyboard, clock);
   editor.SetHangupFlag(hangup);
   QuestionEntry entry(console->screen, editor);
-  std::optional<RunTimeError> error;
-  std::optional<RunTimeError> fault = RunTrapped(
-      [&] {
-        try {
-          if (int number = entry.Run(); number != 0) error = RunTimeError{number, 0};
-        } catch (const std::bad_alloc&) {
-          error = RunTimeError{kRunErrorOutOfMemory, 0};
-        } catch (const std::exception&) {
-          error = RunTimeError{kRunErrorOther, 0};
-        }
-      },
-      kRunErrorOther);
-  if (fault) error = fault;
+  std::optional<RunTimeError> error = RunCatchingErrors([&]() -> std::optional<RunTimeError> {
+    if (int number = entry.Run(); number != 0) return RunTimeError{number, 0};
+    return std::nullopt;
+  });
   console->screen.Present();  // the last entry stays on the screen
   return error;
 }
@@ -54,8 +42,5 @@ std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
 int main(int argc, char** argv) {
   if (std::optional<int> end = AnswerProgramOptions(argc, argv, kHelp)) return *end;
   const volatile int* hangup = InstallHangupFlag();
-  std::optional<RunTimeError> error = RunOnConsole(hangup);
-  if (!error) return 0;
-  std::cerr << FormatRunTimeError(*error) << '\n';
-  return error->number;
+  return ExitStatusReporting(RunOnConsole(hangup));
 }

@@ -37,6 +37,10 @@ TEST(TextUtils, CaseTrimAndWidth) {
   EXPECT_EQ(PadCut("abc", 5), "abc  ");
   EXPECT_EQ(PadCut("abcdef", 4), "abcd");
   EXPECT_EQ(PadCut("x", 100).size(), 80u);
+  EXPECT_EQ(PadLeft("42", 6), "    42");
+  EXPECT_EQ(PadRight("AL", 4), "AL  ");
+  EXPECT_EQ(PadLeft("1234567", 6), "1234567");  // a longer text is kept whole
+  EXPECT_EQ(PadRight("ABCDE", 4), "ABCDE");
   EXPECT_EQ(UpperText(std::string(70, 'q')), std::string(60, 'Q'));
   EXPECT_EQ(Centre("abc", 9), "   abc");
   EXPECT_EQ(Centre("abcd", 9), "  abcd");

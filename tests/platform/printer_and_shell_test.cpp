@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -24,6 +25,55 @@ TEST(Printer, AppendsToTheFileNamedByTheVariable) {
   std::string reason;
   EXPECT_FALSE(PrintToPrinter(2, "x", &reason));
   EXPECT_NE(reason.find("missing/printer"), std::string::npos);
+}
+
+TEST(Printer, APrintoutGoesToTheDeviceLineByLineOrToTheSpoolerAsOneJob) {
+  TempDir dir;
+  {
+    ScopedEnv lpt1("LPT1", (dir / "printer").c_str());
+    Printout printout(1);
+    EXPECT_EQ(printout.Print("one\r\n"), 0);
+    EXPECT_EQ(dir.Read("printer"), "one\r\n");  // on the device at once
+    EXPECT_EQ(printout.Print("\f\r\n"), 0);
+    EXPECT_EQ(printout.Finish(), 0);
+    EXPECT_EQ(dir.Read("printer"), "one\r\n\f\r\n");
+  }
+  {
+    // A stand-in spooler that notes each job it is given.
+    dir.Write("bin/lp", "#!/bin/sh\n/bin/cat >> '" + (dir / "jobs") + "'\necho '<end>' >> '" +
+                            (dir / "jobs") + "'\n");
+    ::chmod((dir / "bin/lp").c_str(), 0755);
+    ScopedEnv lpt1("LPT1", nullptr);
+    ScopedEnv path("PATH", (dir / "bin").c_str());
+    Printout printout(1);
+    EXPECT_EQ(printout.Print("one\r\n"), 0);
+    EXPECT_EQ(printout.Print("two\r\n"), 0);
+    EXPECT_FALSE(dir.Exists("jobs"));
+    EXPECT_EQ(printout.Finish(), 0);
+    EXPECT_EQ(dir.Read("jobs"), "one\r\ntwo\r\n<end>\n");
+  }
+}
+
+TEST(Printer, APrinterThatCannotBeOpenedOrWrittenGivesItsErrorNumber) {
+  TempDir dir;
+  {
+    ScopedEnv lpt1("LPT1", (dir / "missing/printer").c_str());
+    Printout printout(1);
+    EXPECT_EQ(printout.Print("x"), kDosPathNotFound);
+    EXPECT_NE(printout.Reason().find("missing/printer"), std::string::npos);
+  }
+  {
+    ScopedEnv lpt1("LPT1", "/dev/full");
+    Printout printout(1);
+    EXPECT_EQ(printout.Print("x"), kRunErrorWrite);
+  }
+  {
+    ScopedEnv lpt1("LPT1", nullptr);
+    ScopedEnv path("PATH", (dir / "nowhere").c_str());
+    Printout printout(1);
+    EXPECT_EQ(printout.Print("x"), 0);
+    EXPECT_EQ(printout.Finish(), kRunErrorWrite);  // no spooler
+  }
 }
 
 std::string CurrentDirectory() {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <new>
 #include <stdexcept>
 
+#include "platform/fatal_signals.h"
 #include "platform/run_time_error.h"
 
 namespace brimwold {
@@ -68,6 +72,32 @@ TEST(RunTimeErrorDeathTest, FatalEndsReportAndExitWithTheNumber) {
         Escape<std::logic_error>();
       },
       ::testing::ExitedWithCode(217), "^Runtime error 217 at 0000:0000\\.\n$");
+}
+
+// Each in a child process, since the run installs the fatal-signal handlers for good.
+TEST(RunTimeErrorDeathTest, ASysopProgramsRunComesBackWithItsError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    std::function<std::optional<RunTimeError>()> body;
+    int want;  // the error number, 0 for none
+  };
+  const Case cases[] = {
+      {"an orderly end", [] { return std::optional<RunTimeError>(); }, 0},
+      {"a failed file", [] { return std::optional<RunTimeError>(RunTimeError{5, 0}); }, 5},
+      {"out of memory", []() -> std::optional<RunTimeError> { Throw<NoMemory>(); return {}; }, 203},
+      {"an exception", []() -> std::optional<RunTimeError> { Throw<std::logic_error>(); return {}; }, 217},
+      {"division by zero", []() -> std::optional<RunTimeError> { std::raise(SIGFPE); return {}; }, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          std::optional<RunTimeError> error = RunCatchingErrors(c.body);
+          std::_Exit(error ? error->number : 0);
+        },
+        ::testing::ExitedWithCode(c.want), "");
+  }
 }
 
 }  // namespace

@@ -268,6 +268,26 @@ TEST(TerminalView, LeavesTheCursorBelowTheScreenWhenDone) {
   EXPECT_EQ(file.New(), "");  // never drew, leaves the terminal alone
 }
 
+TEST(TerminalView, AHiddenCursorStaysHiddenAndTheEndCanStayAtTheCursor) {
+  TerminalFile file;
+  {
+    LocalScreen screen;
+    TerminalView view(file.Fd(), false);
+    screen.AttachView(&view);
+    screen.Present();
+    file.New();
+    screen.SetCursorVisible(false);
+    screen.GotoXY(1, 4);
+    screen.Present();
+    EXPECT_EQ(file.New(), "\x1b[?25l\x1b[4;1H");
+    screen.SetCursorVisible(true);
+    screen.Present();
+    EXPECT_EQ(file.New(), "\x1b[?25l\x1b[4;1H\x1b[?25h");
+    view.LeaveAtCursor();
+  }
+  EXPECT_EQ(file.New(), "\x1b[0m\x1b[4;1H");  // the shell's prompt follows the last text
+}
+
 TEST(HeadlessView, CopiesEveryTextAsWritten) {
   TerminalFile file;
   LocalScreen screen;

@@ -1,0 +1,616 @@
+#include "util/player_maintenance.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "door/pcboard_records.h"
+#include "door/text_utils.h"
+#include "platform/dos_error.h"
+#include "platform/file_lock.h"
+#include "platform/file_rewrite.h"
+
+namespace brimwold {
+namespace {
+
+using namespace pc_colour;
+using namespace util_colour;
+
+constexpr std::uint8_t kGreyOnBlack = ColourAttribute(kLightGrey, kBlack);
+
+constexpr std::size_t kNameWidth = 30;  // FullName's room, and the name fields'
+constexpr std::size_t kIndexNameMax = 30;
+constexpr std::size_t kDigitsScanned = 128;
+constexpr int kPlayersOnScreen = 20;
+constexpr int kPlayersOnPage = 60;
+constexpr int kVerifiedBeforePause = 20;
+constexpr std::size_t kListLineMax = 78;
+constexpr std::size_t kDatePromptWidth = 19;
+constexpr std::size_t kEditPromptWidth = 24;
+
+constexpr std::string_view kNamePrompt = "Enter user FULL name ";
+constexpr std::string_view kPlayerFileInUse = "Vorn user file in use on another node";
+constexpr std::string_view kNoIndex = "Pcboard user index file not found";
+constexpr std::string_view kListHeading =
+    " User Name                   Last on   Position  Challenged   Lost    Points";
+constexpr std::string_view kPrintHeading =
+    "User Name                      Last on        Position    Challenged   Lost";
+
+void OpenWholeScreen(TextWindows& windows, std::uint8_t textColour, std::uint8_t frameColour,
+                     int frameStyle) {
+  windows.OpenWindow(1, 1, 25, 80, textColour, frameColour, frameStyle, 0, false, false);
+}
+
+// The framed window of the operations that work in the work copy, and the copy made in it;
+// false (the window closed again) when the player file could not be copied.
+bool OpenWorkWindow(Utility& utility) {
+  OpenWholeScreen(utility.Windows(), kGreyOnBlack, kGreyOnBlack, frame_style::kDouble);
+  if (CopyToWork(utility)) return true;
+  utility.Windows().CloseWindow();
+  return false;
+}
+
+// An operation that changes the player file holds its lock from its first read to the rewrite,
+// so a visit never saves a ladder it read before the change, nor the change one read before the
+// visit's turn. False, after telling the sysop, while a visit (or another VORNUTIL) holds it:
+// nothing is then read or written. A player file that is not there needs no lock; the
+// operation goes on to report it, and no lock file is left beside a missing file.
+bool LockPlayerFile(Utility& utility, FileLock& lock) {
+  if (!DosFile::Exists(utility.UtilPlayerFile)) return true;
+  int err = lock.TryLock(utility.UtilPlayerFile);
+  if (err == kDosLockViolation) {
+    utility.ErrorBox(kPlayerFileInUse);
+    return false;
+  }
+  utility.CheckFile(err);
+  return true;
+}
+
+void WriteIn(TextWindows& windows, int colour, std::string_view text) {
+  windows.TextColour(colour);
+  windows.Write(text);
+}
+
+// Once the sysop's terminal has gone no answer is taken as given: every key then reads as Esc,
+// which would otherwise accept a question's default.
+bool Confirmed(const Utility& utility, bool answer) { return answer && !utility.KeyboardGone(); }
+
+// Each field is edited and then drawn again in display mode, so it stays visible as entered.
+void AskText(Utility& utility, int column, int row, std::string_view prompt, std::string& value,
+             int width) {
+  FieldEditor& editor = utility.Editor();
+  editor.EditField(true, column, row, prompt, value, width, utility.LastKey);
+  editor.EditField(false, column, row, prompt, value, width, utility.LastKey);
+}
+
+void AskNumber(Utility& utility, int column, int row, std::string_view prompt, Int16Le& field,
+               int width, std::int16_t minimum, std::int16_t maximum) {
+  FieldEditor& editor = utility.Editor();
+  std::int16_t value = field.Get();
+  editor.EditNumber(true, column, row, prompt, value, width, minimum, maximum, utility.LastKey);
+  editor.EditNumber(false, column, row, prompt, value, width, minimum, maximum, utility.LastKey);
+  field.Set(value);
+}
+
+bool AskYesNo(Utility& utility, int column, int row, std::string_view prompt, bool answer) {
+  FieldEditor& editor = utility.Editor();
+  editor.EditYesNo(true, column, row, prompt, answer, utility.LastKey);
+  editor.EditYesNo(false, column, row, prompt, answer, utility.LastKey);
+  return answer;
+}
+
+std::string Number(int value) { return std::to_string(value); }
+
+std::string TwoDigits(int value) { return value < 10 ? "0" + Number(value) : Number(value); }
+
+std::string UpperName(const PlayerRecord& record) {
+  return UpperText(record.FullName.Get()).substr(0, kNameWidth);
+}
+
+void CopyRecords(Utility& utility, DosFile& from, FileRewrite& to) {
+  PlayerRecord record;
+  while (utility.ReadRecord(from, record)) utility.WriteRecord(to, record);
+}
+
+// Every change of the player file starts here: the new file is written beside the old one and
+// takes its place only once it is complete.
+void BeginPlayerFileRewrite(Utility& utility, FileRewrite& rewrite) {
+  utility.CheckFile(rewrite.Begin(utility.UtilPlayerFile));
+}
+
+// The player file written anew from `source`: each record `keep` takes, in order, with its
+// Position numbered on from 1.
+template <class Keep>
+void RewritePlayerFile(Utility& utility, std::string_view source, Keep keep) {
+  DosFile from;
+  utility.CheckFile(from.Open(source, OpenMode::Read));
+  FileRewrite to;
+  BeginPlayerFileRewrite(utility, to);
+  int kept = 0;
+  PlayerRecord record;
+  while (utility.ReadRecord(from, record)) {
+    if (!keep(record)) continue;
+    record.Position.Set(++kept);
+    utility.WriteRecord(to, record);
+  }
+  utility.CheckFile(to.Commit());
+}
+
+// The texts emptied (the bytes behind their lengths stay), Position to Points zero.
+void Blank(PlayerRecord& record) {
+  record.LastName.SetLength(0);
+  record.FirstName.SetLength(0);
+  record.FullName.SetLength(0);
+  record.LastOn.SetLength(0);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
+  std::memset(bytes + offsetof(PlayerRecord, Position), 0,
+              offsetof(PlayerRecord, Sex) - offsetof(PlayerRecord, Position));
+  record.Sex = ' ';
+}
+
+std::string ListLine(const PlayerRecord& record) {
+  std::int32_t points = record.Points.Get();
+  std::string line = PadRight(record.FullName.Get(), 28) + LastOnText(record) + "   " +
+                     PadLeft(Number(record.Position.Get()), 6) + "   " +
+                     PadLeft(Number(record.TimesChallenged.Get()), 6) + "    " +
+                     PadLeft(Number(record.TimesLost.Get()), 6) + "   " +
+                     (points == 0 ? std::string(8, ' ') : PadLeft(Number(points), 8)) + " " +
+                     record.Sex;
+  if (line.size() > kListLineMax) line.resize(kListLineMax);
+  return line;
+}
+
+std::string PrintedLine(const PlayerRecord& record) {
+  return PadRight(record.FullName.Get(), 30) + LastOnText(record) + std::string(6, ' ') +
+         PadLeft(Number(record.Position.Get()), 6) + std::string(7, ' ') +
+         PadLeft(Number(record.TimesChallenged.Get()), 6) + "    " +
+         PadLeft(Number(record.TimesLost.Get()), 6);
+}
+
+enum class IndexAnswer { Known, Unknown, NoIndex };
+
+// Whether PCBoard's users index knows the name. A name that does not begin with a letter has no
+// index; an index that will not open says nothing about the player.
+IndexAnswer LookUpInIndex(Utility& utility, const std::string& name) {
+  if (name.empty() || name.front() < 'A' || name.front() > 'Z') {
+    utility.Windows().WriteLine(kNoIndex);
+    return IndexAnswer::Unknown;
+  }
+  DosFile index;
+  if (index.Open(IndexFileName(utility.PcbUsersDir, name), OpenMode::Read) != 0) {
+    utility.Windows().WriteLine(kNoIndex);
+    return IndexAnswer::NoIndex;
+  }
+  UserIndexRecord record;
+  while (utility.ReadRecord(index, record)) {
+    std::string indexName = record.Name.Trimmed();
+    if (indexName.empty()) indexName = record.Name.Get();  // only blanks: kept as they are
+    if (UpperText(indexName) == name) return IndexAnswer::Known;
+  }
+  return IndexAnswer::Unknown;
+}
+
+enum class EditOutcome { Confirmed, Refused, TerminalGone };
+
+// The fields of one player of the work copy, found at `place` (counted from 0).
+EditOutcome EditPlayer(Utility& utility, PlayerRecord& record, std::int64_t place,
+                       std::string name) {
+  TextWindows& windows = utility.Windows();
+  windows.GotoInWindow(50, 1);
+  WriteIn(windows, kLightRed, "Record:  ");
+  WriteIn(windows, kWhite, std::to_string(place));
+  windows.TextColour(kCyan);
+  utility.Editor().EditField(false, 2, 4, "Enter users Full name ", name, kNameWidth,
+                             utility.LastKey);
+
+  std::string text = record.LastOn.Get();
+  AskText(utility, 2, 5, "Date last on (YYMMDD) ", text, PascalText<6>::kMax);
+  record.LastOn.Set(text);
+  AskNumber(utility, 2, 6, PadRight("Position", kEditPromptWidth), record.Position, 3, 1, 999);
+  AskNumber(utility, 2, 7, PadRight("Times Challenged", kEditPromptWidth),
+            record.TimesChallenged, 6, 0, 32000);
+  AskNumber(utility, 2, 8, PadRight("Times lost", kEditPromptWidth), record.TimesLost, 6, 0,
+            32000);
+  text = IntToText(record.Points.Get());
+  AskText(utility, 2, 9, PadRight("Total points", kEditPromptWidth), text, 8);
+  record.Points.Set(DigitsToNumber(text));
+
+  const std::string sexPrompt = PadRight("Users Sex", kEditPromptWidth);
+  do {
+    if (utility.KeyboardGone()) return EditOutcome::TerminalGone;
+    text = std::string(1, record.Sex);
+    utility.Editor().EditField(true, 2, 10, sexPrompt, text, 1, utility.LastKey);
+    text = UpperText(text);
+    utility.Editor().EditField(false, 2, 10, sexPrompt, text, 1, utility.LastKey);
+  } while (text != "M" && text != "F");
+  record.Sex = text.front();
+
+  windows.TextColour(kWhite);
+  bool correct = AskYesNo(utility, 2, 13, "Is this all correct?   ", true);
+  if (utility.KeyboardGone()) return EditOutcome::TerminalGone;
+  return correct ? EditOutcome::Confirmed : EditOutcome::Refused;
+}
+
+}  // namespace
+
+// --- shared steps ---------------------------------------------------------------------------
+
+bool OpenPlayerFile(Utility& utility, DosFile& file) {
+  std::string_view failure;
+  if (file.Open(utility.UtilPlayerFile, OpenMode::Read) != 0) {
+    failure = "Vorn user file not found";
+  } else if (file.Size() < static_cast<std::int64_t>(sizeof(PlayerRecord))) {
+    failure = "Vorn user file has no records";
+  } else {
+    return true;
+  }
+  file.Close();
+  utility.Windows().WriteLine(failure);
+  utility.PauseBox();
+  return false;
+}
+
+bool CopyToWork(Utility& utility) {
+  DosFile player;
+  if (!OpenPlayerFile(utility, player)) return false;
+  FileRewrite work;
+  utility.CheckFile(work.Begin(kWorkCopyFile));
+  utility.Windows().TextColour(kCyan);
+  utility.Windows().WriteLine("Backing up user file");
+  CopyRecords(utility, player, work);
+  utility.CheckFile(work.Commit());
+  return true;
+}
+
+void RebuildPlayerFile(Utility& utility) {
+  RewritePlayerFile(utility, kWorkCopyFile,
+                    [](const PlayerRecord& record) { return !record.FullName.Empty(); });
+}
+
+bool BlankInWork(Utility& utility, std::string_view name) {
+  const std::string target = UpperText(name).substr(0, kNameWidth);
+  DosFile work;
+  utility.CheckFile(work.Open(kWorkCopyFile, OpenMode::ReadWrite));
+  PlayerRecord record;
+  for (std::int64_t at = 0; utility.ReadRecord(work, record); at += sizeof record) {
+    if (UpperText(record.FullName.Get()) != target) continue;
+    Blank(record);
+    utility.CheckFile(work.Seek(at));
+    utility.WriteRecord(work, record);
+    return true;
+  }
+  return false;
+}
+
+std::int32_t DigitsToNumber(std::string_view text) {
+  std::uint32_t value = 0;
+  for (char c : text.substr(0, kDigitsScanned)) {
+    if (c >= '0' && c <= '9') value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::string LastOnText(const PlayerRecord& record) {
+  std::string on = PadRight(record.LastOn.Get(), 6);
+  return on.substr(2, 2) + "/" + on.substr(4, 2) + "/" + on.substr(0, 2);
+}
+
+std::string IndexFileName(std::string_view pcbUsersDir, std::string_view fullName) {
+  std::string name = std::string(pcbUsersDir) + std::string(kPcbIndexPrefix) +
+                     std::string(fullName.substr(0, 1));
+  if (name.size() > kIndexNameMax) name.resize(kIndexNameMax);
+  return name;
+}
+
+// --- the operations -------------------------------------------------------------------------
+
+void ListUsers(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  utility.NonStopOffered = utility.NonStop = false;
+  OpenWholeScreen(windows, kWhiteOnBlue, kWhiteOnBlue, frame_style::kNone);
+  DosFile file;
+  if (!OpenPlayerFile(utility, file)) {
+    windows.CloseWindow();
+    return;
+  }
+  windows.WriteAt(1, 1, kListHeading, kYellowOnBlue);
+  int line = 1;
+  PlayerRecord record;
+  while (utility.ReadRecord(file, record)) {
+    if (record.FullName.Empty()) continue;
+    windows.WriteInWindow(++line, 1, ListLine(record));
+    if (line > kPlayersOnScreen) {
+      utility.PauseBox();
+      windows.FillArea(1, 1, 24, 80, ' ', kYellowOnBlue);
+      windows.WriteAt(1, 1, kListHeading, kYellowOnBlue);
+      line = 1;
+    }
+  }
+  utility.NonStopOffered = utility.NonStop = false;
+  file.Close();
+  utility.PauseBox();
+  windows.CloseWindow();
+}
+
+void PrintUserList(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  utility.NonStopOffered = utility.NonStop = false;
+  OpenWholeScreen(windows, kWhiteOnBlue, kWhiteOnBlue, frame_style::kNone);
+  windows.CentreInWindow(10, "Turn on Printer!");
+  utility.PauseBox();
+  DosFile file;
+  if (!OpenPlayerFile(utility, file)) {
+    windows.CloseWindow();
+    return;
+  }
+  utility.PrintLine(kPrintHeading);
+  int line = 1;
+  PlayerRecord record;
+  while (utility.ReadRecord(file, record)) {
+    if (record.FullName.Empty()) continue;
+    utility.PrintLine(PrintedLine(record));
+    if (++line > kPlayersOnPage) {
+      utility.PauseBox();
+      windows.ClearWindow();
+      utility.PrintLine("\f");
+      utility.PrintLine(kPrintHeading);
+      line = 1;
+    }
+  }
+  file.Close();
+  utility.PauseBox();
+  windows.CloseWindow();
+}
+
+void DeleteUsers(Utility& utility) {
+  FileLock lock;
+  if (!LockPlayerFile(utility, lock)) return;
+  TextWindows& windows = utility.Windows();
+  utility.NonStopOffered = utility.NonStop = false;
+  OpenWholeScreen(windows, kGreyOnBlue, kGreyOnBlue, frame_style::kDouble);
+  windows.ShowCursor();
+  bool sure = AskYesNo(utility, 2, 10, "Do you really want to delete by date? (y/N) ", false);
+  windows.HideCursor();
+  if (!Confirmed(utility, sure)) {
+    windows.CloseWindow();
+    return;
+  }
+
+  OpenWholeScreen(windows, kWhiteOnBlue, kYellowOnBlue, frame_style::kDouble);
+  windows.ClearWindow();
+  windows.ShowCursor();
+  windows.TextColour(kYellow);
+  Int16Le month{}, day{}, year{};
+  AskNumber(utility, 2, 5, PadRight("Enter month as NN", kDatePromptWidth), month, 2, 1, 12);
+  AskNumber(utility, 2, 7, PadRight("Enter day as NN", kDatePromptWidth), day, 2, 1, 31);
+  AskNumber(utility, 2, 9, PadRight("Enter year as NN", kDatePromptWidth), year, 2, 1, 99);
+  windows.WriteLine();
+  const std::string cutOff = TwoDigits(year.Get()) + TwoDigits(month.Get()) + TwoDigits(day.Get());
+
+  WriteIn(windows, kLightGreen, " Backing up users file ....  ");
+  DosFile player;
+  if (!OpenPlayerFile(utility, player)) {
+    windows.CloseWindow();
+    windows.CloseWindow();
+    return;
+  }
+  FileRewrite backup;
+  utility.CheckFile(backup.Begin(kDateBackupFile));
+  CopyRecords(utility, player, backup);
+  utility.CheckFile(backup.Commit());
+  player.Close();
+  windows.TextColour(kLightRed);
+  windows.WriteLine(" Done");
+  for (int i = 0; i < 4; ++i) windows.WriteLine();
+
+  WriteIn(windows, kWhite, " This is the date you entered  ");
+  windows.TextColour(kLightGreen);
+  windows.WriteLine(cutOff);
+  windows.WriteLine();
+  bool correct = AskYesNo(utility, 2, 18, "Is this correct (Y or n)   ", true);
+  if (!Confirmed(utility, correct)) {
+    windows.ClearWindow();
+    windows.HideCursor();  // the pull-down shows again as it was
+    windows.CloseWindow();
+    windows.CloseWindow();
+    return;
+  }
+
+  windows.ClearWindow();
+  int total = 0, deleted = 0, saved = 0;
+  RewritePlayerFile(utility, kDateBackupFile, [&](const PlayerRecord& record) {
+    ++total;
+    WriteIn(windows, kLightCyan, record.FullName.Get());
+    windows.TextColour(kYellow);
+    // Texts compared from the left, a beginning before the whole: an empty LastOn is always
+    // older than the cut-off.
+    if (record.LastOn.Get() < cutOff) {
+      windows.WriteLine("     ..... Purged");
+      ++deleted;
+      return false;
+    }
+    ++saved;
+    windows.WriteLine("     ..... Saved");
+    return true;
+  });
+
+  const struct {
+    std::string_view label;
+    int count;
+    int lineEnds;
+  } totals[] = {{"Total number of users       ", total, 2},
+                {"Total number of deletions   ", deleted, 2},
+                {"Total number of users saved  ", saved, 5}};
+  for (const auto& t : totals) {
+    WriteIn(windows, kWhite, t.label);
+    WriteIn(windows, kYellow, Number(t.count));
+    for (int i = 0; i < t.lineEnds; ++i) windows.WriteLine();
+  }
+  windows.HideCursor();
+  utility.PauseBox();
+  windows.CloseWindow();
+  windows.CloseWindow();
+}
+
+void DeleteUserByName(Utility& utility) {
+  FileLock lock;
+  if (!LockPlayerFile(utility, lock)) return;
+  TextWindows& windows = utility.Windows();
+  if (!OpenWorkWindow(utility)) return;
+  windows.ShowCursor();
+  for (;;) {
+    windows.TextColour(kYellow);
+    windows.ClearWindow();
+    std::string name;
+    utility.Editor().EditField(true, 2, 4, kNamePrompt, name, kNameWidth, utility.LastKey);
+    windows.WriteLine();
+    // The player file is only rebuilt at the end, so leaving here keeps every player in it.
+    if (name.empty() || utility.LastKey == keycode::kEsc || utility.KeyboardGone()) {
+      windows.HideCursor();
+      windows.CloseWindow();
+      return;
+    }
+    name = UpperText(name).substr(0, kNameWidth);
+    utility.Editor().EditField(false, 2, 4, kNamePrompt, name, kNameWidth, utility.LastKey);
+    windows.WriteLine();
+    windows.TextColour(kLightGreen);
+    windows.WriteLine(" Searching for " + name);
+    if (BlankInWork(utility, name)) {
+      WriteIn(windows, kLightRed, " User found and deleted");
+    } else {
+      WriteIn(windows, kWhite, " User not found!");
+    }
+    windows.WriteLine();
+    windows.WriteLine();
+    windows.TextColour(kYellow);
+    bool more = AskYesNo(utility, 2, 8, "Would you like to purge more? (y or N) ", false);
+    windows.WriteLine();
+    if (utility.KeyboardGone()) {
+      windows.HideCursor();
+      windows.CloseWindow();
+      return;
+    }
+    if (!more) break;
+  }
+  windows.TextColour(kLightRed);
+  windows.WriteLine(" Rebuilding  " + utility.UtilPlayerFile);
+  RebuildPlayerFile(utility);
+  windows.HideCursor();
+  windows.CloseWindow();
+}
+
+void VerifyUsersFile(Utility& utility) {
+  FileLock lock;
+  if (!LockPlayerFile(utility, lock)) return;
+  TextWindows& windows = utility.Windows();
+  utility.NonStopOffered = true;
+  utility.NonStop = false;
+  int deleted = 0, saved = 0, lines = 0;
+  if (!OpenWorkWindow(utility)) return;
+  DosFile player;
+  utility.CheckFile(player.Open(utility.UtilPlayerFile, OpenMode::Read));
+  PlayerRecord record;
+  while (utility.ReadRecord(player, record)) {
+    const std::string name = UpperName(record);  // the work copy keeps the name as stored
+    const IndexAnswer answer = LookUpInIndex(utility, name);
+    WriteIn(windows, kLightGreen, name);
+    if (answer == IndexAnswer::Unknown) {
+      WriteIn(windows, kWhite, " Not found...");
+      BlankInWork(utility, name);
+      WriteIn(windows, kLightRed, "    Deleted...");
+      windows.WriteLine();
+      windows.TextColour(kWhite);
+      ++deleted;
+    } else {
+      // A missing index must never empty the ladder: that player stays as well.
+      WriteIn(windows, kWhite, answer == IndexAnswer::Known ? " Verified..." : " Saved...");
+      windows.WriteLine();
+      ++saved;
+    }
+    if (++lines > kVerifiedBeforePause && !utility.NonStop) {
+      lines = 0;
+      utility.PauseBox();
+      windows.ClearWindow();
+    }
+  }
+  player.Close();
+
+  windows.WriteLine();
+  WriteIn(windows, kYellow, "Total users deleted    ");
+  WriteIn(windows, kWhite, PadLeft(Number(deleted), 8));
+  windows.WriteLine();
+  WriteIn(windows, kYellow, "Total users saved      ");
+  WriteIn(windows, kWhite, PadLeft(Number(saved), 8));
+  windows.WriteLine();
+  utility.PauseBox();
+
+  WriteIn(windows, kLightRed, "Rebuilding user file..");
+  RebuildPlayerFile(utility);
+  WriteIn(windows, kWhite, "  Done");
+  windows.WriteLine();
+  utility.NonStopOffered = utility.NonStop = false;
+  utility.PauseBox();
+  windows.CloseWindow();
+}
+
+void EditUserFile(Utility& utility) {
+  FileLock lock;
+  if (!LockPlayerFile(utility, lock)) return;
+  TextWindows& windows = utility.Windows();
+  if (!OpenWorkWindow(utility)) return;
+  bool changed = false;
+  for (;;) {
+    windows.ClearWindow();
+    windows.GotoInWindow(5, 1);
+    WriteIn(windows, kLightGreen, "Enter ");
+    WriteIn(windows, kWhite, "QUIT");
+    WriteIn(windows, kLightGreen, " to terminate");
+    windows.WriteLine();
+    windows.TextColour(kCyan);
+    std::string name;
+    AskText(utility, 2, 4, kNamePrompt, name, kNameWidth);
+    name = UpperText(name);
+    if (utility.KeyboardGone()) {
+      // Nothing typed since can be trusted to be finished: the player file stays as it was.
+      windows.CloseWindow();
+      return;
+    }
+    if (name == "QUIT") break;
+
+    DosFile work;
+    utility.CheckFile(work.Open(kWorkCopyFile, OpenMode::ReadWrite));
+    PlayerRecord record;
+    std::int64_t place = 0;
+    bool found = false;
+    while (!found && utility.ReadRecord(work, record)) {
+      if (UpperName(record) == name) {
+        found = true;
+      } else {
+        ++place;
+      }
+    }
+    if (found) {
+      switch (EditPlayer(utility, record, place, name)) {
+        case EditOutcome::TerminalGone:
+          windows.CloseWindow();
+          return;
+        case EditOutcome::Refused:
+          continue;
+        case EditOutcome::Confirmed:
+          utility.CheckFile(work.Seek(place * static_cast<std::int64_t>(sizeof record)));
+          utility.WriteRecord(work, record);
+          changed = true;
+          continue;
+      }
+    }
+    windows.TextColour(kYellow);
+    windows.WriteLine(" ");
+    windows.WriteLine("  User name not found:  " + name);
+    windows.WriteLine("  Press any key to Continue ");
+    utility.ReadKey();
+  }
+  if (changed) RebuildPlayerFile(utility);
+  windows.CloseWindow();
+}
+
+}  // namespace brimwold

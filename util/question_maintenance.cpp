@@ -1,0 +1,390 @@
+#include "util/question_maintenance.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "game/question_record.h"
+#include "platform/text_file.h"
+
+namespace brimwold {
+namespace {
+
+using namespace pc_colour;
+using namespace util_colour;
+
+constexpr std::uint8_t kBlackShadow = ColourAttribute(kBlack, kBlack);
+constexpr std::int64_t kRecordSize = sizeof(QuestionRecord);
+constexpr int kQuestionLength = decltype(QuestionRecord::QuestionText)::kMax;
+constexpr int kAnswerLength = decltype(QuestionRecord::AnswerText)::kMax;
+
+constexpr std::string_view kNoQuestionFile = "Could not find QUESTION.DAT file";
+constexpr std::string_view kNoNewQuestionFile = "Could not find NEW_QUES.DAT file";
+constexpr std::string_view kNoQuestionTextFile = "Could not find QUESTION.TXT file";
+
+// A record made here: the bytes behind the texts are zero.
+QuestionRecord NewRecord(std::string_view question, std::string_view answer) {
+  QuestionRecord record{};
+  record.QuestionText.Set(question);
+  record.AnswerText.Set(answer);
+  return record;
+}
+
+// The window of Merge and of both conversions, with their one progress line on row 7.
+void OpenProgressWindow(TextWindows& windows) {
+  windows.OpenWindow(6, 5, 3, 35, kWhiteOnBlue, kYellowOnBlue, frame_style::kDouble, kBlackShadow,
+                     true, true);
+}
+
+void ShowProgress(TextWindows& windows, std::string_view text, int n) {
+  windows.WriteAt(7, 7, std::string(text) + IntToText(n), kWhiteOnBlue);
+}
+
+// Opens a file the sysop may not have; when it does not open, the message box and false.
+bool OpenOrReport(Utility& utility, DosFile& file, std::string_view name, OpenMode mode,
+                  std::string_view message) {
+  if (file.Open(name, mode) == 0) return true;
+  utility.ErrorBox(message);
+  return false;
+}
+
+// Every whole record of an open question file, the header first.
+std::vector<QuestionRecord> ReadAllRecords(Utility& utility, DosFile& file) {
+  std::vector<QuestionRecord> records;
+  QuestionRecord record;
+  while (utility.ReadRecord(file, record)) records.push_back(record);
+  return records;
+}
+
+void CheckTextRead(Utility& utility, const TextReader& reader) {
+  if (reader.Error() != 0) utility.RunTimeStop(kRunErrorReadPastEnd);
+}
+
+void Commit(Utility& utility, FileRewrite& rewrite) { utility.CheckFile(rewrite.Commit()); }
+
+// From here on every pause box waits again, until "N" is pressed at one.
+void ClearNonStop(Utility& utility) {
+  utility.NonStopOffered = false;
+  utility.NonStop = false;
+}
+
+// What one run of Edit Question file did, for the rebuild and the recount at its end.
+struct EditFlags {
+  bool QuestionsAdded = false;
+  bool QuestionsRemoved = false;
+};
+
+// Question k is record k + 1. False when the file ends before it.
+bool ReadQuestion(Utility& utility, DosFile& file, int k, QuestionRecord& record) {
+  utility.CheckFile(file.Seek(k * kRecordSize));
+  return utility.ReadRecord(file, record);
+}
+
+// Behind the last whole record, and never on the header's place: in a file too short for a
+// header the question goes to record 2 and the recount gives the header its count.
+void AppendQuestion(Utility& utility, DosFile& file, const QuestionRecord& record) {
+  std::int64_t size = file.Size();
+  if (size < 0) utility.RunTimeStop(kRunErrorReadPastEnd);
+  std::int64_t end = size / kRecordSize * kRecordSize;
+  utility.CheckFile(file.Seek(end < kRecordSize ? kRecordSize : end));
+  utility.WriteRecord(file, record);
+}
+
+// The question screen for question k. A number above the last opens a new question, added at
+// the end as the last + 1; so does a question the header counts but the file does not hold.
+void EditQuestion(Utility& utility, DosFile& file, int k, int& last, EditFlags& flags) {
+  TextWindows& windows = utility.Windows();
+  FieldEditor& editor = utility.Editor();
+  windows.ShowCursor();
+  QuestionRecord record{};
+  bool adding = k > last || !ReadQuestion(utility, file, k, record);
+  std::string question;
+  std::string answer;
+  if (adding) {
+    record = NewRecord("", "");
+    windows.CentreAt(8, 2, 79, "Adding new question", ColourAttribute(kLightRed, kBlack));
+  } else {
+    question = record.QuestionText.Get();
+    answer = record.AnswerText.Get();
+  }
+  windows.TextColour(kYellow);
+  editor.EditField(true, 2, 10, "Question  : ", question, kQuestionLength, utility.LastKey);
+  question = UpperText(question);
+  editor.EditField(false, 2, 10, "Question  : ", question, kQuestionLength, utility.LastKey);
+  if (utility.LastKey != keycode::kEsc) {
+    editor.EditField(true, 2, 12, "Answer    : ", answer, kAnswerLength, utility.LastKey);
+    answer = UpperText(answer);
+    editor.EditField(false, 2, 12, "Answer    : ", answer, kAnswerLength, utility.LastKey);
+  }
+  if (utility.LastKey == keycode::kEsc) return;  // "ESC - Abort edit": nothing written
+  // Emptied only counts once it is written: an abandoned edit asks for no rebuild.
+  if (question.empty() && answer.empty()) flags.QuestionsRemoved = true;
+  record.QuestionText.Set(question);
+  record.AnswerText.Set(answer);
+  if (adding) {
+    AppendQuestion(utility, file, record);
+    if (k > last) ++last;
+    flags.QuestionsAdded = true;
+  } else {
+    utility.CheckFile(file.Seek(k * kRecordSize));
+    utility.WriteRecord(file, record);
+  }
+}
+
+// A copy of the file as "question.bak", then the file again without the questions that lack a
+// question or an answer (the header always stays).
+void RebuildQuestionFile(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  windows.OpenWindow(13, 20, 6, 40, kWhiteOnBlue, kWhiteOnBlue, frame_style::kDouble,
+                     kWhiteOnBlue, true, true);
+  windows.CentreAt(15, 20, 60, "Backing up Question file", kWhiteOnBlue);
+  DosFile file;
+  utility.CheckFile(file.Open(kUtilQuestionFile, OpenMode::Read));
+  std::vector<QuestionRecord> records = ReadAllRecords(utility, file);
+  file.Close();
+  FileRewrite backup;
+  utility.CheckFile(backup.Begin(kQuestionBackupFile));
+  for (const QuestionRecord& record : records) utility.WriteRecord(backup, record);
+  Commit(utility, backup);
+
+  windows.CentreAt(16, 20, 60, "Rebuilding Question file", kWhiteOnBlue);
+  FileRewrite rebuilt;
+  utility.CheckFile(rebuilt.Begin(kUtilQuestionFile));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const QuestionRecord& record = records[i];
+    if (i == 0 || (!record.QuestionText.Empty() && !record.AnswerText.Empty())) {
+      utility.WriteRecord(rebuilt, record);
+    }
+  }
+  Commit(utility, rebuilt);
+  windows.CloseWindow();
+}
+
+}  // namespace
+
+QuestionLine ParseQuestionLine(std::string_view line) {
+  QuestionLine parsed;
+  std::size_t comma = line.find(',');
+  parsed.Question = std::string(line.substr(0, comma)).substr(0, kQuestionLength);
+  if (comma != std::string_view::npos) {
+    std::string_view rest = line.substr(comma + 1);
+    parsed.Answer = std::string(rest.substr(0, rest.find(','))).substr(0, kAnswerLength);
+  }
+  return parsed;
+}
+
+void VerifyQuestionFile(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  ClearNonStop(utility);
+  DosFile file;
+  if (file.Open(kUtilQuestionFile, OpenMode::ReadWrite) != 0) {
+    windows.ClearWindow();
+    windows.CentreInWindow(15, "   Could not find QUESTION.DAT file");
+    windows.CentreInWindow(17, "   Press any key to cotinue ");
+    utility.ReadKey();
+    return;
+  }
+  // A file too short for a header record gets one, counting no questions.
+  QuestionRecord header{};
+  utility.ReadRecord(file, header);
+  windows.OpenWindow(10, 5, 10, 60, kYellowOnBlue, kYellowOnBlue, frame_style::kDouble,
+                     kBlackShadow, true, true);
+  windows.WriteAt(12, 7, "Question file record 1 had  " + header.QuestionText.Get(), kWhiteOnBlue);
+  windows.WriteAt(12, 45, ".....reading ", kYellowOnBlue);
+  int count = 0;
+  QuestionRecord record;
+  while (utility.ReadRecord(file, record)) {
+    ++count;
+    windows.WriteAt(12, 45, "...Reading " + IntToText(count), kYellowOnBlue);
+  }
+  std::string counted = IntToText(count);
+  windows.WriteAt(13, 7, "Question file had " + counted + " questions", kWhiteOnBlue);
+  windows.WriteAt(14, 7, "Reseting question count to " + counted, kWhiteOnBlue);
+  header.QuestionText.Set(counted);
+  header.AnswerText.Set("0");
+  utility.CheckFile(file.Seek(0));
+  utility.WriteRecord(file, header);
+  file.Close();
+  utility.PauseBox();
+  windows.CloseWindow();
+}
+
+// The merged question file is written whole beside the old one and put in place first; the
+// new-question file is emptied right after, through the handle it was read with. An existing
+// new-question file that cannot be opened for writing stops the merge before anything changes,
+// so the merged questions are never left waiting to be merged a second time.
+void MergeNewQuestionFile(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  ClearNonStop(utility);
+  // Opened for writing, as the file it adds to: one that may not be written is not replaced.
+  DosFile questions;
+  if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::ReadWrite, kNoQuestionFile)) {
+    return;
+  }
+  DosFile newQuestions;
+  if (int error = newQuestions.Open(kUtilNewQuestionFile, OpenMode::ReadWrite); error != 0) {
+    questions.Close();
+    if (DosFile::Exists(kUtilNewQuestionFile)) utility.RunTimeStop(error);
+    utility.ErrorBox(kNoNewQuestionFile, kBlackShadow);
+    return;
+  }
+  FileRewrite merged;
+  utility.CheckFile(merged.Begin(kUtilQuestionFile));
+  for (const QuestionRecord& record : ReadAllRecords(utility, questions)) {
+    utility.WriteRecord(merged, record);
+  }
+  questions.Close();
+
+  OpenProgressWindow(windows);
+  int count = 0;
+  TextReader reader(newQuestions);
+  while (!reader.AtEnd()) {
+    QuestionLine line = ParseQuestionLine(reader.ReadLine());
+    if (line.Question.empty() && line.Answer.empty()) continue;
+    ++count;
+    ShowProgress(windows, "Merging record ", count);
+    utility.WriteRecord(merged, NewRecord(line.Question, line.Answer));
+  }
+  CheckTextRead(utility, reader);
+  if (count > 0) {
+    Commit(utility, merged);
+  } else {
+    merged.Abandon();  // nothing to add: the question file stays as it is
+  }
+  utility.CheckFile(newQuestions.Seek(0));
+  utility.CheckFile(newQuestions.TruncateHere());
+  newQuestions.Close();
+  utility.PauseBox();
+  windows.CloseWindow();
+  VerifyQuestionFile(utility);
+}
+
+// "question.txt" is written whole and put in place, so a cut-short run never leaves a partial
+// text file to be converted back.
+void ConvertQuestionFileToTextFile(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  ClearNonStop(utility);
+  DosFile questions;
+  if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::Read, kNoQuestionFile)) {
+    return;
+  }
+  FileRewrite text;
+  utility.CheckFile(text.Begin(kQuestionTextFile));
+  OpenProgressWindow(windows);
+  windows.WriteAt(7, 7, "Converting...", kWhiteOnBlue);
+  int n = 0;
+  QuestionRecord record;
+  while (utility.ReadRecord(questions, record)) {
+    ++n;
+    ShowProgress(windows, "Converting ... ", n);
+    std::string line = record.QuestionText.Get() + "," + record.AnswerText.Get() + "\r\n";
+    utility.CheckWrite(text.Write(line), line.size());
+  }
+  questions.Close();
+  Commit(utility, text);
+  utility.PauseBox();
+  windows.CloseWindow();
+}
+
+// The question file is built whole and replaces the old one only once complete. Its header
+// takes the text file's first number; the recount then sets it from the records.
+void ConvertQuestionTextFileToQuestionFile(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  ClearNonStop(utility);
+  DosFile text;
+  if (!OpenOrReport(utility, text, kQuestionTextFile, OpenMode::Read, kNoQuestionTextFile)) return;
+  FileRewrite questions;
+  utility.CheckFile(questions.Begin(kUtilQuestionFile));
+  OpenProgressWindow(windows);
+  TextReader reader(text);
+  std::string first = reader.ReadLine();
+  utility.WriteRecord(questions, NewRecord(first.substr(0, first.find(',')), " "));
+  int n = 0;
+  while (!reader.AtEnd()) {
+    ++n;
+    ShowProgress(windows, "Converting ... ", n);
+    QuestionLine line = ParseQuestionLine(reader.ReadLine());
+    utility.WriteRecord(questions, NewRecord(line.Question, line.Answer));
+  }
+  CheckTextRead(utility, reader);
+  text.Close();
+  Commit(utility, questions);
+  utility.PauseBox();
+  VerifyQuestionFile(utility);
+  windows.CloseWindow();
+}
+
+// The page figure starts at the pages the header's count fills and drops as each page is done.
+void PrintQuestionFile(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  DosFile questions;
+  if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::Read, kNoQuestionFile)) {
+    return;
+  }
+  QuestionRecord header{};
+  utility.ReadRecord(questions, header);
+  std::int32_t pages = (TextToInt(header.QuestionText.Get()) + kQuestionsPerPage - 1) /
+                       kQuestionsPerPage;
+  windows.OpenWindow(10, 25, 3, 35, kWhiteOnBlue, kYellowOnBlue, frame_style::kDouble,
+                     kBlackShadow, true, true);
+  windows.WriteInWindow(1, 2, "Pages remaining ... " + IntToText(pages));
+  utility.PrintLine("\f");
+  std::int32_t number = 0;
+  std::int32_t onPage = 0;
+  QuestionRecord record;
+  while (utility.ReadRecord(questions, record)) {
+    ++number;
+    utility.PrintLine("Question " + PadLeft(IntToText(number), 5) + "  " + record.QuestionText.Get());
+    utility.PrintLine("Answer" + std::string(10, ' ') + record.AnswerText.Get());
+    if (++onPage >= kQuestionsPerPage) {
+      onPage = 0;
+      utility.PrintLine("\f");
+      --pages;
+      windows.WriteInWindow(1, 2, "Pages remaining ...  " + IntToText(pages));
+    }
+  }
+  if (onPage > 0) {
+    // A last page that is not full ends without a form feed; the figure still reaches 0.
+    --pages;
+    windows.WriteInWindow(1, 2, "Pages remaining ...  " + IntToText(pages));
+  }
+  utility.Screen().Present();  // the sysop sees the 0 before the window goes
+  windows.CloseWindow();
+  questions.Close();
+  utility.PauseBox();
+}
+
+void EditQuestionFile(Utility& utility) {
+  TextWindows& windows = utility.Windows();
+  windows.OpenWindow(1, 1, 25, 80, ColourAttribute(kLightGrey, kBlack),
+                     ColourAttribute(kLightGrey, kBlack), frame_style::kDouble, 0, false, false);
+  DosFile file;
+  if (!OpenOrReport(utility, file, kUtilQuestionFile, OpenMode::ReadWrite, kNoQuestionFile)) {
+    windows.CloseWindow();
+    return;
+  }
+  QuestionRecord header{};
+  int last = utility.ReadRecord(file, header) ? TextToInt(header.QuestionText.Get()) : 0;
+  EditFlags flags;
+  while (!utility.KeyboardGone()) {
+    windows.ClearWindow();
+    windows.CentreAt(20, 2, 79,
+                     "Enter 0 to return to menu" + std::string(21, ' ') + "ESC - Abort edit",
+                     ColourAttribute(kLightCyan, kBlack));
+    windows.TextColour(kLightGreen);
+    windows.GotoInWindow(50, 5);
+    windows.Write("Last Question: " + PadLeft(IntToText(last), 5));
+    std::int16_t number = 0;
+    utility.Editor().EditNumber(true, 2, 5, "Enter Question Number  ", number, 5, 0, 9999,
+                                utility.LastKey);
+    if (number == 0) break;
+    EditQuestion(utility, file, number, last, flags);
+  }
+  file.Close();
+  windows.ClearWindow();
+  windows.HideCursor();
+  if (flags.QuestionsRemoved) RebuildQuestionFile(utility);
+  windows.CloseWindow();
+  if (flags.QuestionsAdded || flags.QuestionsRemoved) VerifyQuestionFile(utility);
+}
+
+}  // namespace brimwold

@@ -1,0 +1,77 @@
+#include "util/utility.h"
+
+#include <string>
+
+namespace brimwold {
+
+using namespace util_colour;
+
+std::optional<RunTimeError> RunStoppable(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const UtilityStop& stop) {
+    return stop.error;
+  }
+  return std::nullopt;
+}
+
+Utility::Utility(const UtilityDevices& devices)
+    : screen_(*devices.screen),
+      clock_(*devices.clock),
+      editor_(*devices.screen, *devices.keyboard, *devices.clock),
+      windows_(*devices.screen, *devices.clock) {
+  editor_.SetHangupFlag(devices.hangup);
+  windows_.SetInsideListener([this](int column, int row) { editor_.SetWindowOrigin(column, row); });
+}
+
+KeyCode Utility::ReadKey() {
+  LastKey = editor_.ReadKeyCode();
+  return LastKey;
+}
+
+void Utility::PauseBox() {
+  if (NonStop) return;
+  windows_.OpenWindow(23, 1, 3, 80, kYellowOnBlue, kGreyOnBlue, frame_style::kSingle, 0, false, false);
+  if (NonStopOffered) {
+    windows_.Write(std::string(20, ' ') + "Press [N]on-stop or any key to continue");
+  } else {
+    windows_.Write(std::string(22, ' ') + "Press any key to continue ...");
+  }
+  windows_.ShowCursor();
+  if (ReadKey() == 'n' || LastKey == 'N') NonStop = true;
+  windows_.HideCursor();
+  windows_.CloseWindow();
+}
+
+void Utility::ErrorBox(std::string_view message, std::uint8_t shadowColour) {
+  windows_.ClearWindow();
+  windows_.OpenWindow(13, 20, 6, 40, kWhiteOnBlue, kWhiteOnBlue, frame_style::kDouble, shadowColour,
+                      true, true);
+  windows_.CentreAt(15, 20, 60, message, kWhiteOnBlue);
+  windows_.CentreAt(17, 20, 60, "Press any key to continue ", kYellowOnBlue);
+  ReadKey();
+  windows_.CloseWindow();
+}
+
+void Utility::PrintLine(std::string_view text) {
+  screen_.Present();
+  if (!printout_) printout_ = std::make_unique<Printout>(kPrinterNumber);
+  std::string line(text);
+  line += "\r\n";
+  if (int error = printout_->Print(line); error != 0) RunTimeStop(error);
+}
+
+void Utility::FinishPrintout() {
+  if (!printout_) return;
+  screen_.Present();
+  std::unique_ptr<Printout> printout = std::move(printout_);
+  if (int error = printout->Finish(); error != 0) RunTimeStop(error);
+}
+
+void Utility::RunTimeStop(int number) { throw UtilityStop{RunTimeError{number, 0}}; }
+
+void Utility::CheckWrite(const DosFile::Transfer& written, std::size_t size) {
+  if (written.error != 0 || written.count != size) RunTimeStop(kRunErrorWrite);
+}
+
+}  // namespace brimwold

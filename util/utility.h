@@ -1,0 +1,153 @@
+// VORNUTIL's shared context: what every maintenance operation works with. An operation is a
+// function `void Operation(Utility& utility)` run from its pull-down item (see
+// util/maintenance_operations.h for how it is added to a menu). Through the context it has:
+//
+// - Windows(): the text-window kit (OpenWindow, CloseWindow, WriteAt, WriteInWindow, CentreAt,
+//   CentreInWindow, FillArea, HideCursor/ShowCursor, and the current window's text output:
+//   Write, WriteLine, ClearWindow, GotoInWindow, TextColour). Colours are made with
+//   ColourAttribute(foreground, background) and the pc_colour names.
+// - Editor(): the field editor (EditField, EditNumber, EditYesNo); its positions count in the
+//   current window's inside, which the kit keeps in step as windows open and close. Pass
+//   `utility.LastKey` as the exit key so it receives the key that ended the edit.
+// - ReadKey(): one key into LastKey, for every "wait for a key".
+// - UtilPlayerFile, PcbUsersDir, LastKey, NonStopOffered, NonStop: the program-wide state.
+// - PauseBox(), ErrorBox(message).
+// - UpperText (door/text_utils.h): a-z to A-Z, cut to 60 characters.
+// - PrintLine(text): one line on the printer LPT1.
+// - The run-time error stop: CheckFile, ReadRecord, WriteRecord, RunTimeStop. A failing file
+//   operation other than the opens an operation expects to fail ends the program at once with
+//   "Runtime error N at 0000:0000." and status N; the windows are not closed.
+//
+// Every operation closes exactly the windows it opened before it returns, so the pull-down is
+// shown again unchanged. A loop that only a typed answer ends must also end when
+// KeyboardGone() (the terminal has gone: every key then reads as Esc).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "door/text_utils.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+#include "platform/file_rewrite.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/local_screen.h"
+#include "platform/printer_and_shell.h"
+#include "platform/record_fields.h"
+#include "platform/run_time_error.h"
+#include "platform/text_windows.h"
+#include "questions/field_editor.h"
+
+namespace brimwold {
+
+// The colours of the utility's boxes and pull-downs, which many of its windows share.
+namespace util_colour {
+inline constexpr std::uint8_t kYellowOnBlue = ColourAttribute(pc_colour::kYellow, pc_colour::kBlue);
+inline constexpr std::uint8_t kGreyOnBlue = ColourAttribute(pc_colour::kLightGrey, pc_colour::kBlue);
+inline constexpr std::uint8_t kWhiteOnBlue = ColourAttribute(pc_colour::kWhite, pc_colour::kBlue);
+}  // namespace util_colour
+
+// What the utility runs on: the program's console and clock, or stand-ins in a test.
+struct UtilityDevices {
+  LocalScreen* screen = nullptr;
+  Keyboard* keyboard = nullptr;
+  Clock* clock = nullptr;
+  // Set by SIGTERM / SIGHUP: from then on no key is waited for (every key reads as Esc).
+  const volatile int* hangup = nullptr;
+};
+
+// How a run-time error stop unwinds from an operation to the program's end: thrown only by
+// Utility::RunTimeStop and caught by RunStoppable, so every file and the terminal are released
+// on the way out.
+struct UtilityStop {
+  RunTimeError error;
+};
+
+// Runs `body`; the run-time error of a stop inside it, or nullopt when it returned.
+std::optional<RunTimeError> RunStoppable(const std::function<void()>& body);
+
+class Utility {
+ public:
+  static constexpr int kPrinterNumber = 1;  // LPT1
+
+  explicit Utility(const UtilityDevices& devices);
+  Utility(const Utility&) = delete;
+  Utility& operator=(const Utility&) = delete;
+
+  TextWindows& Windows() { return windows_; }
+  FieldEditor& Editor() { return editor_; }
+  LocalScreen& Screen() { return screen_; }
+  Clock& TheClock() { return clock_; }
+
+  // --- program-wide state ------------------------------------------------------------
+  std::string UtilPlayerFile;  // line 1 of VORNUTIL.cfg
+  std::string PcbUsersDir;     // line 2, normally ending in a backslash
+  KeyCode LastKey = 0;         // the key that ended the last key read or field edit
+  bool NonStopOffered = false;
+  bool NonStop = false;
+
+  // Waits for one key (the screen is drawn first) and keeps it in LastKey.
+  KeyCode ReadKey();
+  bool KeyboardGone() const { return editor_.KeyboardGone(); }
+
+  // The pause box over the help line (rows 23-25): returns at once when NonStop is set;
+  // otherwise waits for a key, and "n" or "N" sets NonStop. With NonStopOffered it offers
+  // "[N]on-stop".
+  void PauseBox();
+  // Clears the current window and shows the message in a box in the middle of the screen until
+  // a key is pressed.
+  void ErrorBox(std::string_view message, std::uint8_t shadowColour = util_colour::kWhiteOnBlue);
+
+  // One line on LPT1, ended by CR LF ("\f" for a form-feed line). The screen is drawn before
+  // each line, so the sysop sees the window while a slow printer takes it. A printer that cannot
+  // be opened or written stops the program (the DOS error of the open, else 101).
+  void PrintLine(std::string_view text);
+  // Ends the printout: to the spooler it goes as one job. The shell calls it after every
+  // operation; an operation need not.
+  void FinishPrintout();
+
+  // --- the run-time error stop ---------------------------------------------------------
+  [[noreturn]] void RunTimeStop(int number);
+  // Stops with the DOS error of a failed open, create, seek, rename or delete; 0 goes on.
+  void CheckFile(int dosError) {
+    if (dosError != 0) RunTimeStop(dosError);
+  }
+
+  // The next record of a file of records: false at the end of the file (bytes short of a whole
+  // record at the end are no record); a read error stops with 100.
+  template <FixedRecord Record>
+  bool ReadRecord(DosFile& file, Record& record) {
+    std::uint8_t bytes[sizeof(Record)];
+    DosFile::Transfer t = file.Read(bytes, sizeof bytes);
+    if (t.error != 0) RunTimeStop(kRunErrorReadPastEnd);
+    if (t.count < sizeof bytes) return false;
+    record = RecordFromBytes<Record>(bytes);
+    return true;
+  }
+  // Writes a record (to an open file, or to a whole-file rewrite); a failed write stops with 101.
+  template <FixedRecord Record>
+  void WriteRecord(DosFile& file, const Record& record) {
+    CheckWrite(file.Write(RecordBytes(record).data(), sizeof(Record)), sizeof(Record));
+  }
+  template <FixedRecord Record>
+  void WriteRecord(FileRewrite& file, const Record& record) {
+    CheckWrite(file.Write(RecordBytes(record).data(), sizeof(Record)), sizeof(Record));
+  }
+  // Stops with 101 unless the whole text was written.
+  void CheckWrite(const DosFile::Transfer& written, std::size_t size);
+
+ private:
+  LocalScreen& screen_;
+  Clock& clock_;
+  FieldEditor editor_;
+  TextWindows windows_;
+  std::unique_ptr<Printout> printout_;  // from the first line printed to FinishPrintout
+};
+
+}  // namespace brimwold
