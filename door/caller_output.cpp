@@ -88,7 +88,10 @@ void DoorLayer::NewLine() {
   if (serial_) serial_->WaitOutputAtMost(SerialDriver::kSendLowMark);
   DisplayChar('\r');
   DisplayChar('\n');
-  LineCount = static_cast<std::int16_t>(LineCount + 1);
+  // Non-stop lasts until the next input, and counting never takes the count to a stop.
+  if (LineCount >= 0 && LineCount < kLinesCountedAtMost) {
+    LineCount = static_cast<std::int16_t>(LineCount + 1);
+  }
   // A stream of lines looks at the carrier a few times a second, not at every line end.
   std::int64_t tick = clock_.Tick();
   if (tick - lastLineCarrierTick_ >= kLineCarrierEveryMs || tick < lastLineCarrierTick_ ||

@@ -28,6 +28,9 @@ inline constexpr const char* kVersionText = "3.0 of 06-02-89";
 inline constexpr int kCarrierLost = 227;
 inline constexpr int kNoKey = 255;
 inline constexpr std::int16_t kLinesStopped = 2000;
+// Where counting line ends stops: above it only an abort (2000) takes the count, so a caller who
+// is never paused gets a file of any length whole. Non-stop (-30000) is not counted at all.
+inline constexpr std::int16_t kLinesCountedAtMost = 1000;
 inline constexpr std::int16_t kNonStop = -30000;
 
 // How the program ends: DoorEnd and FatalError finish their work and then unwind to the

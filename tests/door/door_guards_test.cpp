@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "door/door_layer.h"
 #include "tests/support/door_rig.h"
@@ -293,6 +294,72 @@ TEST(DoorOutput, ShortPagesAreNeverPaused) {
     door.DisplayFile("LONG.TXT");
   });
   EXPECT_EQ(rig.Sent().find("More:"), std::string::npos);
+}
+
+// Empty lines and a last line to look for.
+std::string ManyLines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "\r\n";
+  return text + "the last line\r\n";
+}
+
+// Counting line ends never looks like a stop or an abort: a caller who is never paused gets
+// every line, and a key the sysop typed meanwhile still reaches the next input.
+TEST(DoorOutput, FilesOfManyLinesArriveWholeWhenNeverPaused) {
+  struct Case {
+    const char* name;
+    int pageLength;
+    std::vector<std::string> parameters;
+    std::string typed;
+    int lines;
+  } cases[] = {
+      {"page length 10", 10, {}, "\r", 2100},
+      {"-G", 23, {"DOOR.CNF", "PCB", "-G"}, "\r", 2100},
+      {"non-stop at the first pause", 23, {}, "ns\r\r", 32100},
+  };
+  for (const Case& c : cases) {
+    TestBoard board = RemoteCallerBoard();
+    board.users[1].PageLength = static_cast<std::uint8_t>(c.pageLength);
+    DoorRig rig(board, c.parameters);
+    rig.dir.Write("LONG.TXT", ManyLines(c.lines));
+    std::string answer;
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      door.LineCount = 1;
+      rig.line->Type(c.typed);
+      if (c.typed == "\r") rig.keyboard.PushText("k");
+      door.DisplayFile("LONG.TXT");
+      door.InputLine(answer, 10);
+    });
+    EXPECT_NE(rig.Sent().find("\r\nthe last line\r\n"), std::string::npos) << c.name;
+    EXPECT_EQ(Count(rig.Sent(), "More:"), c.typed == "\r" ? 0u : 1u) << c.name;
+    EXPECT_EQ(answer, c.typed == "\r" ? "k" : "") << c.name;
+  }
+}
+
+TEST(DoorOutput, LongFilesStillStopForCtrlKAndTheSysopsKeys) {
+  struct Case {
+    const char* name;
+    std::function<void(DoorRig&)> press;
+  } cases[] = {
+      {"caller's Ctrl-K", [](DoorRig& rig) { rig.line->Type("\x0b"); }},
+      {"sysop's Ctrl-K", [](DoorRig& rig) { rig.keyboard.PushKey(11); }},
+      {"node list", [](DoorRig& rig) { rig.keyboard.PushExtended(0x32); }},
+  };
+  for (const Case& c : cases) {
+    TestBoard board = RemoteCallerBoard();
+    board.users[1].PageLength = 10;
+    DoorRig rig(board);
+    rig.dir.Write("LONG.TXT", ManyLines(2100));
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      door.LineCount = 1;
+      c.press(rig);
+      door.DisplayFile("LONG.TXT");
+    });
+    EXPECT_EQ(rig.Sent().find("the last line"), std::string::npos) << c.name;
+    EXPECT_GE(rig.layer->LineCount, kLinesStopped) << c.name;
+  }
 }
 
 TEST(DoorOutput, LongFileLinesArriveWhole) {
