@@ -1,6 +1,7 @@
 #include "door/serial_driver.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brimwold {
 namespace {
@@ -38,9 +39,20 @@ std::optional<std::uint8_t> SerialRing::Take() {
   return byte;
 }
 
-std::span<const std::uint8_t> SerialRing::Front() const {
-  int run = std::min<int>(count_, kSize - head_ + 1);
-  return {bytes_.data() + head_ - 1, static_cast<std::size_t>(run)};
+std::size_t SerialRing::PutRun(const std::uint8_t* data, std::size_t size) {
+  std::size_t taken = std::min<std::size_t>(size, static_cast<std::size_t>(kSize - count_));
+  std::size_t first = std::min<std::size_t>(taken, static_cast<std::size_t>(kSize - tail_ + 1));
+  std::memcpy(bytes_.data() + tail_ - 1, data, first);
+  std::memcpy(bytes_.data(), data + first, taken - first);
+  tail_ = static_cast<std::int16_t>((tail_ - 1 + static_cast<int>(taken)) % kSize + 1);
+  count_ = static_cast<std::int16_t>(count_ + static_cast<int>(taken));
+  return taken;
+}
+
+SerialRing::Pieces SerialRing::Waiting() const {
+  std::size_t first = static_cast<std::size_t>(std::min<int>(count_, kSize - head_ + 1));
+  return {{bytes_.data() + head_ - 1, first},
+          {bytes_.data(), static_cast<std::size_t>(count_) - first}};
 }
 
 void SerialRing::Discard(int n) {
@@ -79,11 +91,12 @@ void SerialDriver::SerialClose() {
 bool SerialDriver::SerialSend(std::string_view text) {
   pauseChar_ = kPauseKey;
   if (!Interrupt()) return SendDirect(text);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t queued = 0;
   bool gaveUp = false;
   while (true) {
     if (send_.Count() > kSendHighMark && !WaitOutputAtMost(kSendLowMark)) gaveUp = true;
-    while (queued < text.size() && send_.Put(static_cast<std::uint8_t>(text[queued]))) ++queued;
+    queued += send_.PutRun(data + queued, text.size() - queued);
     if (queued == text.size() || gaveUp) break;
   }
   // Small texts are gathered into runs for the line; every wait, read and drain sends the rest,
@@ -200,8 +213,9 @@ bool SerialDriver::CanTransmit() {
 
 void SerialDriver::TransmitStep() {
   while (CanTransmit()) {
-    std::span<const std::uint8_t> run = send_.Front();
-    std::size_t taken = line_.Write(run.data(), run.size());
+    SerialRing::Pieces waiting = send_.Waiting();
+    std::size_t taken = line_.WriteGathered(waiting.first.data(), waiting.first.size(),
+                                            waiting.second.data(), waiting.second.size());
     if (taken == 0) return;
     send_.Discard(static_cast<int>(taken));
   }

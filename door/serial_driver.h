@@ -35,11 +35,19 @@ class SerialRing {
   static constexpr int kSize = 3000;
 
   void Clear() { head_ = tail_ = 1, count_ = 0; }
+  // The waiting bytes in order: from the head up to the wrap (or the tail), then on from the
+  // ring's start.
+  struct Pieces {
+    std::span<const std::uint8_t> first;
+    std::span<const std::uint8_t> second;
+  };
+
   bool Put(std::uint8_t byte);  // false when full
+  // As much of the bytes as there is room for, copied in at most two pieces; the count taken.
+  std::size_t PutRun(const std::uint8_t* data, std::size_t size);
   std::optional<std::uint8_t> Take();
-  // The bytes from the head up to the wrap (or the tail), and giving up the first n of them.
-  std::span<const std::uint8_t> Front() const;
-  void Discard(int n);
+  Pieces Waiting() const;
+  void Discard(int n);  // gives up the first n waiting bytes
   int Count() const { return count_; }
   bool Empty() const { return count_ == 0; }
   bool Full() const { return count_ == kSize; }
