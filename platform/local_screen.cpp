@@ -1,6 +1,10 @@
 #include "platform/local_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/byte_scan.h"
 
 namespace brimwold {
 namespace {
@@ -18,18 +22,10 @@ constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int Index(int column, int row) { return (row - 1) * LocalScreen::kColumns + (column - 1); }
 
-// The bytes the local-screen device acts on; every other byte is drawn.
-bool IsDeviceControl(std::uint8_t ch) {
-  return ch == kBel || ch == kBs || ch == kTab || ch == kLf || ch == kCr;
-}
-
-// How many bytes from the start are drawn as they are: up to a device control, or an ESC for
-// the console's ANSI driver.
-std::size_t PrintableRun(const std::uint8_t* bytes, std::size_t size, bool escapes) {
-  std::size_t n = 0;
-  while (n < size && !IsDeviceControl(bytes[n]) && !(escapes && bytes[n] == kEsc)) ++n;
-  return n;
-}
+// The bytes the local-screen device acts on; every other byte is drawn. The console's ANSI
+// driver also takes ESC.
+constexpr ControlSet kDeviceControls{kBel, kBs, kTab, kLf, kCr};
+constexpr ControlSet kConsoleControls{kBel, kBs, kTab, kLf, kCr, kEsc};
 
 }  // namespace
 
@@ -42,7 +38,7 @@ void LocalScreen::Write(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::size_t size = bytes.size();
   for (std::size_t i = 0; i < size;) {
-    std::size_t run = PrintableRun(data + i, size - i, false);
+    std::size_t run = kDeviceControls.Find(data + i, size - i);
     if (run == 0) {
       DeviceChar(data[i++]);
     } else {
@@ -57,7 +53,7 @@ void LocalScreen::ConsoleWrite(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::size_t size = bytes.size();
   for (std::size_t i = 0; i < size;) {
-    std::size_t run = escape_ == Escape::kNone ? PrintableRun(data + i, size - i, true) : 0;
+    std::size_t run = escape_ == Escape::kNone ? kConsoleControls.Find(data + i, size - i) : 0;
     if (run == 0) {
       ConsoleChar(data[i++]);
     } else {
@@ -67,11 +63,30 @@ void LocalScreen::ConsoleWrite(std::string_view bytes) {
   }
 }
 
+// Four characters with the attribute as the four cells they make, in the cells' byte order.
+std::uint64_t FourCells(std::uint32_t characters, std::uint8_t attribute) {
+  std::uint64_t x = characters;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
+  return x | (0x0100010001000100ULL * attribute);
+}
+
 void LocalScreen::DrawRun(const std::uint8_t* run, std::size_t size) {
+  static_assert(sizeof(ScreenCell) == 2);
+  const std::uint8_t attribute = attribute_;
   while (size > 0) {
     std::size_t fits = std::min<std::size_t>(size, static_cast<std::size_t>(kColumns - column_ + 1));
-    ScreenCell* cell = RowCells(row_) + (column_ - 1);
-    for (std::size_t i = 0; i < fits; ++i) cell[i] = {run[i], attribute_};
+    ScreenCell* cells = RowCells(row_) + (column_ - 1);
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; i + 4 <= fits; i += 4) {
+        std::uint32_t characters;
+        std::memcpy(&characters, run + i, 4);
+        std::uint64_t four = FourCells(characters, attribute);
+        std::memcpy(static_cast<void*>(cells + i), &four, 8);
+      }
+    }
+    for (; i < fits; ++i) cells[i] = {run[i], attribute};
     run += fits;
     size -= fits;
     column_ += static_cast<int>(fits);
@@ -302,12 +317,13 @@ void LocalScreen::Fill(int from, int to) {
   from = std::clamp(from, 0, kColumns * kRows);
   to = std::clamp(to, from, kColumns * kRows);
   const ScreenCell blank{' ', attribute_};
+  if (!(blankRow_[0] == blank)) blankRow_.fill(blank);
   while (from < to) {
     int row = from / kColumns + 1;
     int column = from % kColumns;
     int end = std::min(to, row * kColumns);
-    ScreenCell* cells = RowCells(row);
-    std::fill(cells + column, cells + column + (end - from), blank);
+    std::memcpy(RowCells(row) + column, blankRow_.data(),
+                static_cast<std::size_t>(end - from) * sizeof(ScreenCell));
     from = end;
   }
   Changed();

@@ -99,6 +99,7 @@ class LocalScreen {
   // in cells_ of each screen row.
   std::array<ScreenCell, kColumns * kRows> cells_{};
   std::array<int, kRows> rowAt_{};
+  std::array<ScreenCell, kColumns> blankRow_{};  // a row of blanks in the last attribute used
   int column_ = 1;
   int row_ = 1;
   int windowBottom_ = kRows;
