@@ -192,8 +192,10 @@ class DoorLayer {
   // caller output
   void SendOut(std::string_view text);
   void LocalEcho(std::string_view text);
+  void ServeSysopDuringOutput();
+  void DrawLocalWhenDue();
   void FlushFileLine(std::string& line, int mode, bool lineEnd);
-  std::string ReplaceDollarCodes(std::string line);
+  void ReplaceDollarCodes(std::string& line);
   void FileFlagDialog(std::string rest);
 
   // caller input
@@ -227,6 +229,7 @@ class DoorLayer {
   Keyboard& keyboard_;
   DoorDevices devices_;
   LayerFiles files_;
+  std::unique_ptr<RehookedWaitable> keysDuringOutput_;  // the local keyboard in the driver's waits
   std::unique_ptr<SerialLine> line_;
   std::unique_ptr<SerialDriver> serial_;
 
@@ -251,6 +254,9 @@ class DoorLayer {
   bool debugCapturePaused_ = false;
   bool lineCarrierChecked_ = false;
   std::int64_t lastLineCarrierTick_ = 0;
+  bool localKeyLooked_ = false;
+  std::int64_t lastLocalKeyTick_ = 0;
+  std::int64_t lastDrawTick_ = 0;
   int statusColumn_ = 1;
   std::string driverLine_ = "NONE";  // the configuration file's first line
 };

@@ -99,9 +99,8 @@ bool SerialDriver::SerialSend(std::string_view text) {
     queued += send_.PutRun(data + queued, text.size() - queued);
     if (queued == text.size() || gaveUp) break;
   }
-  // Small texts are gathered into runs for the line; every wait, read and drain sends the rest,
-  // and the caller's Ctrl-S and Ctrl-K are seen at least once a run.
-  if (send_.Count() >= kSendRun) Service();
+  // Texts are gathered into runs for the line: they leave at the marks, where NewLine and a long
+  // send wait, and at every other wait, read and drain. A kick per text would be a write per text.
   return queued == text.size();
 }
 

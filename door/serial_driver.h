@@ -71,7 +71,6 @@ class SerialDriver {
   static constexpr int kSendHighMark = 2700;  // above it SerialSend waits ...
   static constexpr int kSendLowMark = 2400;   // ... until this many or fewer wait
   static constexpr int kCarrierGraceMs = 2000;
-  static constexpr int kSendRun = 2048;  // queued bytes that make a send go to the line at once
 
   SerialDriver(SerialLine& line, Clock& clock, DriverKind kind);
   SerialDriver(const SerialDriver&) = delete;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace brimwold {
 
@@ -31,6 +33,22 @@ class Waitable {
   virtual short WaitEvents() const;  // POLLIN by default
   virtual std::optional<std::int64_t> ReadyAtTick() const { return std::nullopt; }
   virtual void BeforeWait() {}
+};
+
+// Another source as it is, but with a different thing to do just before a wait (a wait for the
+// caller's line draws the sysop's screen less often than a wait for a key does).
+class RehookedWaitable final : public Waitable {
+ public:
+  RehookedWaitable(Waitable& source, std::function<void()> beforeWait)
+      : source_(source), beforeWait_(std::move(beforeWait)) {}
+  int WaitDescriptor() const override { return source_.WaitDescriptor(); }
+  short WaitEvents() const override { return source_.WaitEvents(); }
+  std::optional<std::int64_t> ReadyAtTick() const override { return source_.ReadyAtTick(); }
+  void BeforeWait() override { beforeWait_(); }
+
+ private:
+  Waitable& source_;
+  std::function<void()> beforeWait_;
 };
 
 class Clock {
