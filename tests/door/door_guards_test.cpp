@@ -362,6 +362,78 @@ TEST(DoorOutput, LongFilesStillStopForCtrlKAndTheSysopsKeys) {
   }
 }
 
+// A modem that takes 1000 bytes every 10 ms (100 KB a second) for the first five seconds.
+void PaceLine(testing::FakeSerialLine& line) {
+  for (std::int64_t tick = 0; tick < 5000; tick += 10) line.SetWriteRoom(1000, tick);
+  line.SetWriteRoom(std::nullopt, 5000);
+}
+
+// 2100 lines of 60 characters: 130 KB, 1.3 seconds on the paced line.
+std::string WideLines() {
+  std::string text;
+  for (int i = 0; i < 2100; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    text += line + std::string(60 - line.size(), '.') + "\r\n";
+  }
+  return text + "the last line\r\n";
+}
+
+struct PresentTicks : ScreenView {
+  explicit PresentTicks(Clock& c) : clock(c) {}
+  void Present(const LocalScreen&) override { ticks.push_back(clock.Tick()); }
+  Clock& clock;
+  std::vector<std::int64_t> ticks;
+};
+
+TEST(DoorOutput, TheSysopsKeysAreServedWhileALongOutputFlows) {
+  TestBoard board = RemoteCallerBoard();
+  board.users[1].PageLength = 10;
+  DoorRig rig(board);
+  rig.dir.Write("WIDE.TXT", WideLines());
+  PaceLine(*rig.line);
+  std::int64_t start = 0;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.ClearSent();
+    start = rig.clock.Tick();
+    rig.keyboard.PushKey(11, start + 300);  // Ctrl-K
+    door.DisplayFile("WIDE.TXT");
+  });
+  EXPECT_EQ(rig.Sent().find("the last line"), std::string::npos);
+  // 300 ms of the line's 100 KB a second had gone out; the abort took the rest of the ring.
+  EXPECT_GT(rig.Sent().size(), 29000u);
+  EXPECT_LT(rig.Sent().size(), 32000u);
+}
+
+TEST(DoorOutput, TheSysopsScreenIsDrawnEvery80MsWhileOutputFlows) {
+  TestBoard board = RemoteCallerBoard();
+  board.users[1].PageLength = 10;
+  DoorRig rig(board);
+  rig.dir.Write("WIDE.TXT", WideLines());
+  PaceLine(*rig.line);
+  PresentTicks view(rig.clock);
+  std::int64_t start = 0, end = 0;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.screen.AttachView(&view);
+    start = rig.clock.Tick();
+    door.DisplayFile("WIDE.TXT");
+    end = rig.clock.Tick();
+    door.Serial()->Drain();
+  });
+  rig.screen.AttachView(nullptr);
+  EXPECT_NE(rig.Sent().find("the last line"), std::string::npos);
+  ASSERT_GT(end - start, 1200);
+  // Never more than 100 ms without a drawing, and not at each of the line's 130 waits.
+  std::int64_t last = start;
+  for (std::int64_t tick : view.ticks) {
+    EXPECT_LE(tick - last, 100) << tick;
+    last = tick;
+  }
+  EXPECT_LE(end - last, 100);
+  EXPECT_LE(view.ticks.size(), static_cast<std::size_t>((end - start) / 80 + 2));
+}
+
 TEST(DoorOutput, LongFileLinesArriveWhole) {
   DoorRig rig(RemoteCallerBoard());
   std::string longLine;
