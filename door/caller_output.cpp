@@ -73,11 +73,24 @@ void DoorLayer::ServeSysopDuringOutput() {
     lastLocalKeyTick_ = tick;
     LocalKeyDuringOutput();
   }
-  if (Due(tick, lastDrawTick_, kLocalDrawEveryMs)) screen_.Present();
+  if (Due(tick, lastDrawTick_, kLocalDrawEveryMs)) {
+    drawnGeneration_ = screen_.Generation();
+    screen_.Present();
+  }
 }
 
 void DoorLayer::DrawLocalWhenDue() {
-  if (Due(clock_.Tick(), lastDrawTick_, kLocalDrawEveryMs)) screen_.Present();
+  if (Due(clock_.Tick(), lastDrawTick_, kLocalDrawEveryMs)) {
+    drawnGeneration_ = screen_.Generation();
+    screen_.Present();
+  }
+}
+
+int DoorLayer::MsToNextDraw() {
+  DrawLocalWhenDue();
+  if (screen_.Generation() == drawnGeneration_) return -1;  // nothing new to show
+  std::int64_t since = clock_.Tick() - lastDrawTick_;
+  return static_cast<int>(std::clamp<std::int64_t>(kLocalDrawEveryMs - since, 1, kLocalDrawEveryMs));
 }
 
 void DoorLayer::DisplayText(std::string_view text) {

@@ -194,6 +194,7 @@ class DoorLayer {
   void LocalEcho(std::string_view text);
   void ServeSysopDuringOutput();
   void DrawLocalWhenDue();
+  int MsToNextDraw();
   void FlushFileLine(std::string& line, int mode, bool lineEnd);
   void ReplaceDollarCodes(std::string& line);
   void FileFlagDialog(std::string rest);
@@ -257,6 +258,7 @@ class DoorLayer {
   bool localKeyLooked_ = false;
   std::int64_t lastLocalKeyTick_ = 0;
   std::int64_t lastDrawTick_ = 0;
+  std::uint64_t drawnGeneration_ = 0;  // of the screen model at that drawing
   int statusColumn_ = 1;
   std::string driverLine_ = "NONE";  // the configuration file's first line
 };

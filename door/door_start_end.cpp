@@ -52,6 +52,7 @@ void DoorLayer::OpenSerial() {
     return VisitOver || HangupSignalled() ? StallResult::GiveUp : StallResult::KeepWaiting;
   });
   serial_->SetEchoSink([this](std::string_view text) { screen_.Write(text); });
+  serial_->SetRoundLimit([this] { return MsToNextDraw(); });
   if (Waitable* keys = keyboard_.KeyWaiter()) {
     keysDuringOutput_ = std::make_unique<RehookedWaitable>(*keys, [this] { DrawLocalWhenDue(); });
     serial_->AddWaitSource(keysDuringOutput_.get());

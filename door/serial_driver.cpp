@@ -290,6 +290,7 @@ bool SerialDriver::WaitFor(const std::function<bool()>& done) {
     }
     int ms = kWaitRoundMs;
     if (Interrupt() && !send_.Empty() && !paused_ && !noCtsWait_ && !line_.Cts()) ms = kCtsRoundMs;
+    if (int limit = roundLimit_ ? roundLimit_() : -1; limit >= 0) ms = std::min(ms, limit);
     if (carrierLostAt_) {
       std::int64_t left = *carrierLostAt_ + kCarrierGraceMs - clock_.Tick();
       ms = static_cast<int>(std::clamp<std::int64_t>(left, 0, ms));

@@ -84,6 +84,9 @@ class SerialDriver {
   void SetAbortHandler(std::function<void()> handler) { abortHandler_ = std::move(handler); }
   void SetStallHandler(StallHandler handler) { stallHandler_ = std::move(handler); }
   void SetEchoSink(std::function<void(std::string_view)> sink) { echoSink_ = std::move(sink); }
+  // The longest the next blocking round of a wait may last, in ms (negative: no limit), so that
+  // the layer can draw the sysop's screen while output waits for the line.
+  void SetRoundLimit(std::function<int()> limit) { roundLimit_ = std::move(limit); }
   void AddWaitSource(Waitable* source) { waitSources_.push_back(source); }
 
   void SetPauseChar(std::uint8_t ch) { pauseChar_ = ch; }
@@ -158,6 +161,7 @@ class SerialDriver {
   int escapeLength_ = 0;  // of the escape sequence being sent, for the echo erasure
   std::function<void()> abortHandler_;
   StallHandler stallHandler_;
+  std::function<int()> roundLimit_;
   std::function<void(std::string_view)> echoSink_;
   std::vector<Waitable*> waitSources_;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "door/door_layer.h"
 #include "tests/support/door_rig.h"
@@ -11,6 +12,7 @@ namespace brimwold {
 namespace {
 
 using testing::DoorRig;
+using testing::FakeClock;
 using testing::RemoteCallerBoard;
 using testing::TestBoard;
 
@@ -362,13 +364,13 @@ TEST(DoorOutput, LongFilesStillStopForCtrlKAndTheSysopsKeys) {
   }
 }
 
-// A modem that takes 1000 bytes every 10 ms (100 KB a second) for the first five seconds.
-void PaceLine(testing::FakeSerialLine& line) {
-  for (std::int64_t tick = 0; tick < 5000; tick += 10) line.SetWriteRoom(1000, tick);
-  line.SetWriteRoom(std::nullopt, 5000);
+// A modem that takes 1000 bytes every `everyMs` for the first minute.
+void PaceLine(testing::FakeSerialLine& line, int everyMs) {
+  for (std::int64_t tick = 0; tick < 60000; tick += everyMs) line.SetWriteRoom(1000, tick);
+  line.SetWriteRoom(std::nullopt, 60000);
 }
 
-// 2100 lines of 60 characters: 130 KB, 1.3 seconds on the paced line.
+// 2100 lines of 60 characters: 130 KB, 1.3 seconds at 100 KB a second.
 std::string WideLines() {
   std::string text;
   for (int i = 0; i < 2100; ++i) {
@@ -378,11 +380,26 @@ std::string WideLines() {
   return text + "the last line\r\n";
 }
 
-struct PresentTicks : ScreenView {
-  explicit PresentTicks(Clock& c) : clock(c) {}
-  void Present(const LocalScreen&) override { ticks.push_back(clock.Tick()); }
-  Clock& clock;
-  std::vector<std::int64_t> ticks;
+// When the screen model changed, and how long each change waited to be drawn. Time passes only
+// while the door waits, so a change is as old as the end of the wait before it.
+struct DrawWatch : ScreenView {
+  DrawWatch(FakeClock& clock, LocalScreen& screen) {
+    clock.onWait = [this, &screen](std::int64_t tick) {
+      if (screen.Generation() != drawn && !changedAt) changedAt = lastTick;
+      lastTick = tick;
+    };
+  }
+  void Present(const LocalScreen& screen) override {
+    if (changedAt) longestDelay = std::max(longestDelay, lastTick - *changedAt);
+    changedAt.reset();
+    drawn = screen.Generation();
+    ++draws;
+  }
+  std::int64_t lastTick = 0;
+  std::optional<std::int64_t> changedAt;
+  std::uint64_t drawn = 0;
+  std::int64_t longestDelay = 0;
+  int draws = 0;
 };
 
 TEST(DoorOutput, TheSysopsKeysAreServedWhileALongOutputFlows) {
@@ -390,7 +407,7 @@ TEST(DoorOutput, TheSysopsKeysAreServedWhileALongOutputFlows) {
   board.users[1].PageLength = 10;
   DoorRig rig(board);
   rig.dir.Write("WIDE.TXT", WideLines());
-  PaceLine(*rig.line);
+  PaceLine(*rig.line, 10);
   std::int64_t start = 0;
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
@@ -405,33 +422,34 @@ TEST(DoorOutput, TheSysopsKeysAreServedWhileALongOutputFlows) {
   EXPECT_LT(rig.Sent().size(), 32000u);
 }
 
-TEST(DoorOutput, TheSysopsScreenIsDrawnEvery80MsWhileOutputFlows) {
-  TestBoard board = RemoteCallerBoard();
-  board.users[1].PageLength = 10;
-  DoorRig rig(board);
-  rig.dir.Write("WIDE.TXT", WideLines());
-  PaceLine(*rig.line);
-  PresentTicks view(rig.clock);
-  std::int64_t start = 0, end = 0;
-  rig.Run([&](DoorLayer& door) {
-    door.DoorStart();
-    rig.screen.AttachView(&view);
-    start = rig.clock.Tick();
-    door.DisplayFile("WIDE.TXT");
-    end = rig.clock.Tick();
-    door.Serial()->Drain();
-  });
-  rig.screen.AttachView(nullptr);
-  EXPECT_NE(rig.Sent().find("the last line"), std::string::npos);
-  ASSERT_GT(end - start, 1200);
-  // Never more than 100 ms without a drawing, and not at each of the line's 130 waits.
-  std::int64_t last = start;
-  for (std::int64_t tick : view.ticks) {
-    EXPECT_LE(tick - last, 100) << tick;
-    last = tick;
+// However fast the line takes the output, what it shows is drawn within 100 ms; a fast line is
+// not drawn at each of its waits.
+TEST(DoorOutput, TheSysopsScreenIsKeptDrawnWhileOutputFlows) {
+  for (int everyMs : {10, 300}) {
+    TestBoard board = RemoteCallerBoard();
+    board.users[1].PageLength = 10;
+    DoorRig rig(board);
+    rig.dir.Write("WIDE.TXT", WideLines());
+    PaceLine(*rig.line, everyMs);
+    DrawWatch watch(rig.clock, rig.screen);
+    std::int64_t start = 0, end = 0;
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      rig.screen.AttachView(&watch);
+      watch.drawn = rig.screen.Generation();
+      start = rig.clock.Tick();
+      door.DisplayFile("WIDE.TXT");
+      end = rig.clock.Tick();
+      door.Serial()->Drain();
+    });
+    rig.screen.AttachView(nullptr);
+    EXPECT_NE(rig.Sent().find("the last line"), std::string::npos) << everyMs;
+    ASSERT_GT(end - start, 1200) << everyMs;
+    EXPECT_LE(watch.longestDelay, 100) << everyMs;
+    if (everyMs == 10) {
+      EXPECT_LE(watch.draws, (end - start) / 80 + 2);
+    }
   }
-  EXPECT_LE(end - last, 100);
-  EXPECT_LE(view.ticks.size(), static_cast<std::size_t>((end - start) / 80 + 2));
 }
 
 TEST(DoorOutput, LongFileLinesArriveWhole) {
