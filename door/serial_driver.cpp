@@ -285,7 +285,7 @@ bool SerialDriver::WaitFor(const std::function<bool()>& done) {
       StallResult result = stallHandler_();
       stalling_ = false;
       if (result == StallResult::GiveUp) return false;
-      Service();
+      // What the handler sent goes out at the next round, which it makes ready at once.
       if (done()) return true;
     }
     int ms = kWaitRoundMs;
