@@ -111,10 +111,17 @@ void MakeRaw(int fd) {
 }
 
 // The caller's end of a line, and the sysop's terminal when there is one: reads the line until a
-// text arrives, draining the sysop's terminal meanwhile so that the door never waits for it.
+// text arrives, draining the sysop's terminal meanwhile so that the door never waits for it. A
+// paced reader takes at most so many bytes of the line so often, as a slower caller would; the
+// moments at which the sysop's screen was drawn are noted.
 class Reader {
  public:
   Reader(Pty& line, Pty* local) : line_(line), local_(local) {}
+
+  void Pace(std::size_t bytes, int everyMs) {
+    paceBytes_ = bytes;
+    paceSeconds_ = everyMs / 1000.0;
+  }
 
   // True when `text` arrived within the time; the seconds at which it did are in ArrivedAt().
   bool Until(std::string_view text, int timeoutMs) {
@@ -123,37 +130,64 @@ class Reader {
     for (;;) {
       if (seen_.find(text, from) != std::string::npos) return true;
       from = seen_.size() > text.size() ? seen_.size() - text.size() : 0;
-      double left = end - Seconds();
+      double now = Seconds();
+      double left = end - now;
       if (left <= 0) return false;
-      pollfd fds[2] = {{line_.master(), POLLIN, 0}, {local_ ? local_->master() : -1, POLLIN, 0}};
-      if (poll(fds, 2, static_cast<int>(left * 1000) + 1) <= 0) continue;
-      if (fds[1].revents & POLLIN) {
-        ssize_t n = read(local_->master(), buffer_, sizeof buffer_);
-        if (n > 0) localBytes_ += static_cast<std::size_t>(n);
-      }
+      bool lineDue = now >= nextLineRead_;
+      double wait = lineDue ? left : std::min(left, nextLineRead_ - now);
+      pollfd fds[2] = {{lineDue ? line_.master() : -1, POLLIN, 0},
+                       {local_ ? local_->master() : -1, POLLIN, 0}};
+      if (poll(fds, 2, static_cast<int>(wait * 1000) + 1) <= 0) continue;
+      if (fds[1].revents & POLLIN) ReadLocal();
       if (fds[0].revents & POLLIN) {
-        ssize_t n = read(line_.master(), buffer_, sizeof buffer_);
+        std::size_t most = paceBytes_ ? std::min(paceBytes_, sizeof buffer_) : sizeof buffer_;
+        ssize_t n = read(line_.master(), buffer_, most);
         if (n > 0) {
           seen_.append(buffer_, static_cast<std::size_t>(n));
           arrivedAt_ = Seconds();
+          if (paceBytes_) nextLineRead_ = arrivedAt_ + paceSeconds_;
         }
+      } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+        return false;
       }
-      if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) return false;
     }
   }
   void Type(const std::string& bytes) { line_.Write(bytes); }
   // Forgets what arrived so far.
-  void Clear() { seen_.clear(); }
+  void Clear() {
+    seen_.clear();
+    draws_.clear();
+  }
   const std::string& Seen() const { return seen_; }
   double ArrivedAt() const { return arrivedAt_; }
   std::size_t LocalBytes() const { return localBytes_; }
+  const std::vector<double>& Draws() const { return draws_; }
 
  private:
+  // Every drawing of the screen begins by hiding the terminal's cursor.
+  void ReadLocal() {
+    static const std::string kDrawStart = "\x1b[?25l";
+    ssize_t n = read(local_->master(), buffer_, sizeof buffer_);
+    if (n <= 0) return;
+    localBytes_ += static_cast<std::size_t>(n);
+    std::string text = localTail_ + std::string(buffer_, static_cast<std::size_t>(n));
+    for (std::size_t at = text.find(kDrawStart); at != std::string::npos;
+         at = text.find(kDrawStart, at + 1)) {
+      draws_.push_back(Seconds());
+    }
+    localTail_ = text.substr(text.size() - std::min(text.size(), kDrawStart.size() - 1));
+  }
+
   Pty& line_;
   Pty* local_;
   std::string seen_;
   double arrivedAt_ = 0;
+  std::size_t paceBytes_ = 0;
+  double paceSeconds_ = 0;
+  double nextLineRead_ = 0;
   std::size_t localBytes_ = 0;
+  std::string localTail_;
+  std::vector<double> draws_;
   char buffer_[65536];
 };
 
@@ -165,18 +199,30 @@ struct Transfer {
   long peakKb = 0;
   long privateKb = 0;
   std::size_t localBytes = 0;
+  int draws = 0;             // of the sysop's screen while the file was sent
+  double longestGapMs = 0;   // between drawings while the file was sent
 };
 
-// Types "y", reads until the text after the file and checks that the whole file came.
+// Types "y", reads until the text after the file and checks that the whole file came. The time
+// ends with the last byte; the CPU and the memory are taken once the program has settled at
+// the next prompt, so that they include the drawing of the sysop's screen that follows.
 Transfer Measure(Reader& reader, pid_t pid, const std::string& file) {
   Transfer t;
   reader.Clear();
   long long cpuBefore = CpuNs(pid);
-  double start = Seconds();
   std::size_t localBefore = reader.LocalBytes();
+  double start = Seconds();
   reader.Type("y\r");
   bool arrived = reader.Until(kAfterFile, kTimeoutMs);
   t.seconds = reader.ArrivedAt() - start;
+  double last = start;
+  for (double at : reader.Draws()) {
+    if (at > reader.ArrivedAt()) break;
+    ++t.draws;
+    t.longestGapMs = std::max(t.longestGapMs, (at - last) * 1000);
+    last = at;
+  }
+  reader.Until("\x01never", 150);
   t.cpuMs = static_cast<double>(CpuNs(pid) - cpuBefore) / 1e6;
   t.received = reader.Seen().size();
   t.whole = arrived && reader.Seen().find(file) != std::string::npos;
@@ -226,13 +272,15 @@ void EndDoor(Door& door) {
   door.program->Wait(10000);
 }
 
-std::optional<Transfer> DoorRun(const std::string& file, bool withLocalTerminal) {
+// A door run; a paced one reads at most 4 KiB of the caller's line every 5 ms.
+std::optional<Transfer> DoorRun(const std::string& file, bool withLocalTerminal, bool paced) {
   Pty line;
   std::unique_ptr<Pty> local = withLocalTerminal ? std::make_unique<Pty>() : nullptr;
   Reader reader(line, local.get());
   std::optional<Door> door = StartDoor(file, line, local.get(), reader);
   if (!door) return std::nullopt;
   reader.Until("\x01never", 200);  // the prompt settles
+  if (paced) reader.Pace(4096, 5);
   Transfer t = Measure(reader, door->program->pid(), file);
   EndDoor(*door);
   return t;
@@ -403,9 +451,9 @@ int main(int argc, char** argv) {
   for (int round = 0; round < runs; ++round) {
     for (int k = 0; k < 3; ++k) {
       switch ((round + k) % 3) {
-        case 0: headless.Add(DoorRun(file, false)); break;
+        case 0: headless.Add(DoorRun(file, false, false)); break;
         case 1: straight.Add(StraightRun(file, self, work / "large.txt")); break;
-        case 2: local.Add(DoorRun(file, true)); break;
+        case 2: local.Add(DoorRun(file, true, false)); break;
       }
     }
   }
@@ -425,8 +473,27 @@ int main(int argc, char** argv) {
               Verdict(headless.CpuMsPerMiB() <= 15 && local.CpuMsPerMiB() <= 15));
   std::vector<double> localKb;
   for (const Transfer& t : local.runs) localKb.push_back(static_cast<double>(t.localBytes) / 1024);
-  std::printf("  the sysop's terminal    received a median %.0f KiB while the file was sent\n",
+  std::printf("  the sysop's terminal    received a median %.0f KiB for the file\n",
               Median(localKb));
+  std::fflush(stdout);
+
+  // A caller who reads more slowly: the sysop's screen stays live while the file flows.
+  Series paced;
+  int pacedRuns = std::min(runs, 3);
+  for (int round = 0; round < pacedRuns; ++round) paced.Add(DoorRun(file, true, true));
+  std::vector<double> draws, gaps;
+  for (const Transfer& t : paced.runs) {
+    draws.push_back(t.draws);
+    gaps.push_back(t.longestGapMs);
+  }
+  double longestGap = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
+  std::printf("A caller reading at most 4 KiB every 5 ms (%.0f KiB a second), with the local "
+              "terminal, %d runs:\n",
+              paced.Seconds() > 0 ? file.size() / 1024.0 / paced.Seconds() : 0.0, pacedRuns);
+  PrintSeries("door, local terminal", paced, true);
+  std::printf("  the sysop's screen      drawn a median %.0f times while the file was sent, "
+              "at most %.0f ms apart (target at most 100: %s)\n",
+              Median(draws), longestGap, Verdict(longestGap <= 100));
   double peak = Median(headless.Of(&Transfer::peakKb)) / 1024;
   double privateMiB = Median(headless.Of(&Transfer::privateKb)) / 1024;
   double localPrivate = Median(local.Of(&Transfer::privateKb)) / 1024;
@@ -457,5 +524,5 @@ int main(int argc, char** argv) {
               "%.2f wake-ups a second, at most %.2f MiB private\n",
               together.c_str(), total, Verdict(total < 1), maxPercent, maxWakeUps,
               static_cast<double>(maxPrivate) / 1024);
-  return headless.allWhole && straight.allWhole && local.allWhole ? 0 : 1;
+  return headless.allWhole && straight.allWhole && local.allWhole && paced.allWhole ? 0 : 1;
 }
