@@ -211,13 +211,12 @@ bool SerialDriver::CanTransmit() {
 }
 
 void SerialDriver::TransmitStep() {
-  while (CanTransmit()) {
-    SerialRing::Pieces waiting = send_.Waiting();
-    std::size_t taken = line_.WriteGathered(waiting.first.data(), waiting.first.size(),
-                                            waiting.second.data(), waiting.second.size());
-    if (taken == 0) return;
-    send_.Discard(static_cast<int>(taken));
-  }
+  if (!CanTransmit()) return;
+  SerialRing::Pieces waiting = send_.Waiting();
+  // One write: what the line did not take waits until it has room again, which the waits poll.
+  std::size_t taken = line_.WriteGathered(waiting.first.data(), waiting.first.size(),
+                                          waiting.second.data(), waiting.second.size());
+  send_.Discard(static_cast<int>(taken));
 }
 
 void SerialDriver::PollOnce() {
