@@ -220,13 +220,16 @@ TEST(CallerOutputReference, PlainFilesWithPausesPiecesAndEnds) {
   RunCase(c);
 }
 
+// A caller with ANSI graphics who is never paused.
+void GraphicsCaller(TestBoard& b) {
+  b.sys.Graphics = 'Y';
+  b.users[1].PageLength = 0;
+}
+
 TEST(CallerOutputReference, AnsiFilesOnTheScreenAndItsBottomRows) {
   Case c;
   c.name = "ansi";
-  c.board = [](TestBoard& b) {
-    b.sys.Graphics = 'Y';
-    b.users[1].PageLength = 0;
-  };
+  c.board = GraphicsCaller;
   c.files = {{"ANSI1G", AnsiFile()}, {"ROWS", BottomRowsFile()}};
   c.steps = {Show("ANSI1"), Show("ROWS"), Do([](DoorLayer& door) {
                 door.Pcb.CallerAlarm.Set(false);
@@ -247,10 +250,7 @@ TEST(CallerOutputReference, AnsiFilesOnTheScreenAndItsBottomRows) {
 TEST(CallerOutputReference, DollarCodesInBothModes) {
   Case c;
   c.name = "dollar";
-  c.board = [](TestBoard& b) {
-    b.sys.Graphics = 'Y';
-    b.users[1].PageLength = 0;
-  };
+  c.board = GraphicsCaller;
   c.files = {{"CODES", DollarFile()}};
   c.steps = {Show("CODES"), Show("CODES", 2)};
   RunCase(c);

@@ -286,10 +286,15 @@ TEST(DoorOutput, MorePauseAtPageLengthAndItsAnswers) {
   }
 }
 
-TEST(DoorOutput, ShortPagesAreNeverPaused) {
+// A caller whose page length of 10 is never paused.
+TestBoard ShortPageBoard() {
   TestBoard board = RemoteCallerBoard();
   board.users[1].PageLength = 10;
-  DoorRig rig(board);
+  return board;
+}
+
+TEST(DoorOutput, ShortPagesAreNeverPaused) {
+  DoorRig rig(ShortPageBoard());
   rig.dir.Write("LONG.TXT", NumberedLines(60));
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
@@ -349,9 +354,7 @@ TEST(DoorOutput, LongFilesStillStopForCtrlKAndTheSysopsKeys) {
       {"node list", [](DoorRig& rig) { rig.keyboard.PushExtended(0x32); }},
   };
   for (const Case& c : cases) {
-    TestBoard board = RemoteCallerBoard();
-    board.users[1].PageLength = 10;
-    DoorRig rig(board);
+    DoorRig rig(ShortPageBoard());
     rig.dir.Write("LONG.TXT", ManyLines(2100));
     rig.Run([&](DoorLayer& door) {
       door.DoorStart();
@@ -403,9 +406,7 @@ struct DrawWatch : ScreenView {
 };
 
 TEST(DoorOutput, TheSysopsKeysAreServedWhileALongOutputFlows) {
-  TestBoard board = RemoteCallerBoard();
-  board.users[1].PageLength = 10;
-  DoorRig rig(board);
+  DoorRig rig(ShortPageBoard());
   rig.dir.Write("WIDE.TXT", WideLines());
   PaceLine(*rig.line, 10);
   std::int64_t start = 0;
@@ -426,9 +427,7 @@ TEST(DoorOutput, TheSysopsKeysAreServedWhileALongOutputFlows) {
 // not drawn at each of its waits.
 TEST(DoorOutput, TheSysopsScreenIsKeptDrawnWhileOutputFlows) {
   for (int everyMs : {10, 300}) {
-    TestBoard board = RemoteCallerBoard();
-    board.users[1].PageLength = 10;
-    DoorRig rig(board);
+    DoorRig rig(ShortPageBoard());
     rig.dir.Write("WIDE.TXT", WideLines());
     PaceLine(*rig.line, everyMs);
     DrawWatch watch(rig.clock, rig.screen);
