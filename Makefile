@@ -1,10 +1,14 @@
-# Sysop's entry points: `make test` builds and runs every test, `make play` starts a LOCAL visit
-# on a fresh copy of the demo board, `make bench` runs the benchmarks.
+# Sysop's entry points: `make` builds the five programs, `make play` starts a LOCAL visit on a
+# fresh copy of the demo board, `make test` builds and runs every test, `make bench` runs the
+# benchmarks, `make install` installs them (PREFIX, DESTDIR), `make package` makes a Debian
+# package.
 BUILD    ?= build
 CMAKEOPT ?=
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX   ?= /usr/local
+DESTDIR  ?=
 
-.PHONY: all build test play bench clean
+.PHONY: all build test play bench install package clean
 
 all: build
 
@@ -14,18 +18,34 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The programs first: building them also brings a build folder of an older layout up to date.
 test: build
+	cmake --build $(BUILD) -j $(JOBS) --target all_tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# A LOCAL visit on a fresh copy of the demo board, so playing never changes demo/.
-play: build
+# A LOCAL visit on a fresh copy of the demo board, so playing never changes demo/. It plays on
+# the terminal, so a pipe or a script gets told so instead of a door waiting for keys.
+play:
+	@if [ ! -t 0 ] || [ ! -t 1 ]; then \
+	  echo "make play: LOCAL play needs a terminal: run it in a terminal window, not in a pipe or a script" >&2; \
+	  exit 1; \
+	fi
+	@$(MAKE) --no-print-directory build
 	rm -rf $(BUILD)/play
 	cp -R demo/board $(BUILD)/play
 	cd $(BUILD)/play && $(abspath $(BUILD))/bin/vorndoor VORN.CNF pcboard LOCAL
 
-bench: build
+bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/bin/door_bench
+
+# Stripped programs, manual pages and the demo board under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR='$(if $(DESTDIR),$(abspath $(DESTDIR)))' cmake --install $(BUILD) --prefix '$(PREFIX)' --strip
+
+# $(BUILD)/brimwold_VERSION_ARCH.deb, installing under /usr.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

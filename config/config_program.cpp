@@ -1,7 +1,6 @@
 #include "config/config_program.h"
 
 #include <filesystem>
-#include <istream>
 #include <string>
 #include <string_view>
 
@@ -28,14 +27,6 @@ void Show(DoorLayer& layer, ShownText shown, std::string_view after = {}) {
 void ShowLine(DoorLayer& layer, ShownText shown, std::string_view after = {}) {
   Show(layer, shown, after);
   layer.NewLine();
-}
-
-std::string ReadAnswer(std::istream& in) {
-  std::string answer;
-  std::getline(in, answer);
-  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  if (answer.size() > kMaxLineLength) answer.resize(kMaxLineLength);
-  return answer;
 }
 
 bool Written(const DosFile::Transfer& t, std::size_t size) { return t.error == 0 && t.count == size; }
@@ -79,21 +70,21 @@ class OldValues {
 };
 
 // The title and the offer to stop before anything is touched.
-bool WantsToContinue(DoorLayer& layer, std::istream& in) {
+bool WantsToContinue(DoorLayer& layer, LineInput& in) {
   layer.ClearLocalScreen();
   ShowLine(layer, kCfgTitle);
   ShowLine(layer, kCfgVersion);
   layer.NewLine();
   Show(layer, kCfgContinue);
-  return UpperAnswer(ReadAnswer(in)) == "Y";
+  return UpperAnswer(in.ReadText()) == "Y";
 }
 
-std::string AskFileName(DoorLayer& layer, std::istream& in) {
+std::string AskFileName(DoorLayer& layer, LineInput& in) {
   layer.ClearLocalScreen();
   ShowLine(layer, kCfgCapsNote);
   ShowLine(layer, kCfgNamePrompt);
   ShowLine(layer, kCfgNameDefault);
-  std::string name = ReadAnswer(in);
+  std::string name = in.ReadName();
   return name.empty() ? std::string(kDefaultConfigFile) : name;
 }
 
@@ -109,17 +100,17 @@ std::optional<RunTimeError> BackUpOldFile(DoorLayer& layer, const std::string& n
   return std::nullopt;
 }
 
-std::string AskLine(DoorLayer& layer, std::istream& in, const ConfigPass& pass, bool hasOld,
+std::string AskLine(DoorLayer& layer, LineInput& in, const ConfigPass& pass, bool hasOld,
                     std::string_view oldValue) {
   ShowLine(layer, ShownText{kCfgQuestionSlot, pass.Question()});
   if (hasOld) ShowLine(layer, kCfgOld, oldValue);
   Show(layer, kCfgNew);
-  return ReadAnswer(in);
+  return in.ReadText();
 }
 
 // The 22 lines, asked in order. The new file takes the old one's place only when all 22 lines
 // are in it, so a failure or an interrupted run leaves the old file as it was.
-std::optional<RunTimeError> WriteConfigFile(DoorLayer& layer, std::istream& in,
+std::optional<RunTimeError> WriteConfigFile(DoorLayer& layer, LineInput& in,
                                             const std::string& name, bool hasOld) {
   FileRewrite config;
   if (int err = config.Begin(name); err != 0) return Fault(err);
@@ -142,7 +133,7 @@ std::optional<RunTimeError> WriteConfigFile(DoorLayer& layer, std::istream& in,
 
 }  // namespace
 
-std::optional<RunTimeError> RunConfigProgram(DoorLayer& layer, std::istream& in) {
+std::optional<RunTimeError> RunConfigProgram(DoorLayer& layer, LineInput& in) {
   layer.GraphicsMode = true;
   // Without a visit the local echo is the only place text goes.
   layer.Pcb.Display.Set(true);

@@ -2,17 +2,18 @@
 // to "VORNCNF.bak" and offering each of its values.
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 
 #include "door/door_layer.h"
+#include "platform/line_input.h"
 #include "platform/run_time_error.h"
 
 namespace brimwold {
 
 // The whole dialogue. Text goes to the layer's local screen in the colours of its table; the
-// answers are lines of `in` (a line that is not there counts as Enter). nullopt for an orderly
+// answers are lines of `in` (a line that is not there counts as Enter), the configuration
+// file's name taken as typed and its lines in the PC character set. nullopt for an orderly
 // end; otherwise what stopped the program.
-std::optional<RunTimeError> RunConfigProgram(DoorLayer& layer, std::istream& in);
+std::optional<RunTimeError> RunConfigProgram(DoorLayer& layer, LineInput& in);
 
 }  // namespace brimwold

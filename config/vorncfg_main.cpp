@@ -7,13 +7,29 @@
 #include "config/config_program.h"
 #include "door/door_layer.h"
 #include "platform/clock.h"
+#include "platform/descriptor_io.h"
+#include "platform/fatal_signals.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
+#include "platform/program_options.h"
 #include "platform/run_time_error.h"
 #include "platform/teletype_view.h"
 
-int main() {
+namespace {
+
+constexpr brimwold::ProgramHelp kHelp{
+    "vorncfg", "",
+    "Writes the door's configuration file (Enter: VORN.CNF) question by question,\n"
+    "one answer a line. An old file is copied to VORNCNF.bak in this folder and its\n"
+    "values are offered: Enter keeps them.\n"
+    "Exit status: 0, or the run-time error number after a failed file operation.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> end = brimwold::AnswerProgramOptions(argc, argv, kHelp)) return *end;
   brimwold::InstallRunTimeErrorReport();
+  brimwold::InstallInterruptCleanup();
   brimwold::SystemClock clock;
   brimwold::LocalScreen screen;
   brimwold::TeletypeView teletype;
@@ -24,7 +40,9 @@ int main() {
   devices.screen = &screen;
   devices.keyboard = &keyboard;
   brimwold::DoorLayer layer(std::move(devices));
-  std::optional<brimwold::RunTimeError> fault = brimwold::RunConfigProgram(layer, std::cin);
+  // Typed text is taken in the character set the screen is shown in.
+  brimwold::LineInput answers(std::cin, brimwold::LocaleIsUtf8());
+  std::optional<brimwold::RunTimeError> fault = brimwold::RunConfigProgram(layer, answers);
   screen.AttachView(nullptr);
   if (!fault) return 0;
   std::cerr << brimwold::FormatRunTimeError(*fault) << '\n';

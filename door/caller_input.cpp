@@ -66,6 +66,7 @@ int DoorLayer::WaitForKey() {
   int lastElapsed = -1;
   for (;;) {
     TimeLimitCheck();
+    if (HangupSignalled()) CarrierCheck();
     if (VisitOver) return kCarrierLost;
     if (!TypeAhead.empty()) {
       // Filled while waiting: an output abort's Enter, a macro, a key typed during a redraw.
@@ -80,6 +81,7 @@ int DoorLayer::WaitForKey() {
         SysopKey(keyboard_.ReadKey());
         return kNoKey;
       }
+      if (key == kNoPcCharacter) return '?';  // typed on the sysop's terminal, no PC form
       return key == kCarrierLost ? kNoKey : key;
     }
     if (!LocalCaller && serial_) {
@@ -251,7 +253,10 @@ void DoorLayer::PressEnter() {
 }
 
 void DoorLayer::CarrierCheck() {
-  if (inCarrierCheck_ || LocalCaller || VisitOver || signedOff_) return;
+  if (inCarrierCheck_ || VisitOver || signedOff_) return;
+  // A local caller has no line to lose, but the BBS taking the node down or the sysop's
+  // terminal closing ends the visit all the same.
+  if (LocalCaller && !HangupSignalled()) return;
   inCarrierCheck_ = true;
   if (!SerialAlive()) {
     // A drop shorter than two seconds is line noise, not a hang-up.

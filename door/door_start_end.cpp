@@ -343,12 +343,10 @@ void DoorLayer::GoOffHook() {
 void DoorLayer::LogLine(std::string_view text) {
   if (Pcb.Printer.On()) PrintText("    " + std::string(text) + "\r\n");
   if (callerLogPath_.empty()) return;
-  DosFile log;
-  if (!files_.OpenTextAppend(log, callerLogPath_)) return;
   std::string line = Cut(text, kCallerLogWidth);
   line.resize(kCallerLogWidth, ' ');
   line += "\r\n";
-  files_.Write(log, line);
+  files_.AppendText(callerLogPath_, line);
 }
 
 void DoorLayer::ShowAndLog(std::string_view text, bool show) {
@@ -432,11 +430,7 @@ void DoorLayer::FatalError(std::string_view text) {
   if (serial_) serial_->SerialClose();
   LocalTime now = clock_.Now();
   std::string header = DateText(now) + " " + TimeText(now) + " " + DoorName + " " + kVersionText;
-  DosFile record;
-  if (files_.OpenTextAppend(record, "$door.err")) {
-    files_.Write(record, header + "\r\n " + std::string(text) + "\r\n");
-    record.Close();
-  }
+  files_.AppendText("$door.err", header + "\r\n " + std::string(text) + "\r\n");
   LocalLine(header);
   ShowAndLog(text, true);
   LocalLine("");

@@ -17,6 +17,7 @@ LayerFiles::LayerFiles(std::function<void(std::string_view)> localLine)
     : localLine_(std::move(localLine)) {}
 
 void LayerFiles::Report(int dosError) {
+  lastError_ = dosError;
   if (localLine_) {
     localLine_(" DOS error [" + DosErrorReason(dosError) + "] on file [" + lastName_ + "] ");
   }
@@ -26,9 +27,13 @@ bool LayerFiles::Exists(std::string_view name) { return DosFile::Exists(CutName(
 
 bool LayerFiles::Open(DosFile& file, std::string_view name, OpenMode mode) {
   lastName_ = CutName(name);
-  if (!DosFile::Exists(lastName_)) return false;
+  if (!DosFile::Exists(lastName_)) {
+    lastError_ = kDosFileNotFound;
+    return false;
+  }
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     int err = file.Open(lastName_, mode);
+    lastError_ = err;
     if (err == 0) return true;
     Report(err);
   }
@@ -38,6 +43,7 @@ bool LayerFiles::Open(DosFile& file, std::string_view name, OpenMode mode) {
 bool LayerFiles::Create(DosFile& file, std::string_view name) {
   lastName_ = CutName(name);
   int err = file.Create(lastName_);
+  lastError_ = err;
   if (err != 0) Report(err);
   return err == 0;
 }
@@ -81,8 +87,23 @@ bool LayerFiles::Rewrite(std::string_view name, const void* data, std::size_t si
 
 void LayerFiles::Delete(std::string_view name) { DosFile::Delete(CutName(name)); }
 
+bool LayerFiles::Append(DosFile& file, std::string_view text) {
+  int err = AppendWhole(file, text);
+  if (err != 0) Report(err);
+  return err == 0;
+}
+
+bool LayerFiles::AppendText(std::string_view name, std::string_view text) {
+  DosFile file;
+  return OpenForAppending(file, name) && Append(file, text);
+}
+
+bool LayerFiles::OpenForAppending(DosFile& file, std::string_view name) {
+  return Open(file, name, OpenMode::ReadWrite) || Create(file, name);
+}
+
 bool LayerFiles::OpenTextAppend(DosFile& file, std::string_view name) {
-  if (!Open(file, name, OpenMode::ReadWrite) && !Create(file, name)) return false;
+  if (!OpenForAppending(file, name)) return false;
   int err = SeekToAppendPoint(file);
   if (err != 0) {
     Report(err);

@@ -41,6 +41,13 @@ class LayerFiles {
   bool OpenTextRead(DosFile& file, std::string_view name) { return Open(file, name, OpenMode::Read); }
   bool OpenTextWrite(DosFile& file, std::string_view name) { return Create(file, name); }
   bool OpenTextAppend(DosFile& file, std::string_view name);
+  // Opens read/write, creating the file when that fails, without moving in it.
+  bool OpenForAppending(DosFile& file, std::string_view name);
+  // Appends the text in one piece at the file's end as it is now: all of it, or (reported)
+  // nothing at all when the write fails, so no half line is left for the next one to follow.
+  bool Append(DosFile& file, std::string_view text);
+  // The same for a text file opened (created when that fails) and closed around the one text.
+  bool AppendText(std::string_view name, std::string_view text);
 
   // Replaces the whole file with these bytes; a failure part-way leaves the old file as it was.
   // Each failing step is reported; true when the new file is in place.
@@ -53,12 +60,16 @@ class LayerFiles {
 
   // The name of the file last opened or created (what OpenFailed names).
   const std::string& LastName() const { return lastName_; }
+  // The DOS error of the last open or create that failed (2 for a file that is not there), or
+  // of a failed step since; 0 after an open or create that succeeded.
+  int LastError() const { return lastError_; }
 
  private:
   void Report(int dosError);
 
   std::function<void(std::string_view)> localLine_;
   std::string lastName_;
+  int lastError_ = 0;
 };
 
 }  // namespace brimwold

@@ -17,6 +17,8 @@ constexpr int kStatusRow = 24;
 const char kHelpLine1[] = "  Alt-  N=Next  X=Exit  F=File-Out  I=File-In  P=Prt-On   ";
 const char kHelpLine2[] =
     "  F3=Print   F4=Page   F5=Shell   F7=Alarm   F8=Logoff   F9=Display  F10=Chat  ";
+// The help page names the version by its number alone: the whole text would not fit the row.
+const char kHelpVersion[] = "3.0";
 const char kRuler[] =
     "      M.........1.........2.........3.........4.........5.........6.........";
 
@@ -78,7 +80,8 @@ void DoorLayer::StatusLine(int page) {
     screen_.SetAttribute(kStatusAttribute);
     if (page == 1) {
       StatusText(kHelpLine1, kStatusAttribute);
-      StatusText(std::string{char(24), char(25)} + "=+/-5min  v" + kVersionText, kStatusAttribute);
+      StatusText(std::string{char(24), char(25)} + "=+/-5min  v" + kHelpVersion,
+                 kStatusAttribute);
       StatusPadTo(80);
       screen_.GotoXY(1, 25);
       statusColumn_ = 1;

@@ -62,6 +62,12 @@ std::string PadCut(std::string_view text, std::size_t n) {
   return out;
 }
 
+std::string CommasToBlanks(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), ',', ' ');
+  return out;
+}
+
 std::string UpperText(std::string_view text) {
   std::string out(text.substr(0, std::min<std::size_t>(text.size(), 60)));
   UpperCase(out);

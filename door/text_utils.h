@@ -27,6 +27,10 @@ std::string TrimRight(std::string_view text);  // drops trailing characters at o
 std::string TrimLeft(std::string_view text);   // drops leading ones
 std::string PadCut(std::string_view text, std::size_t n);  // blanks added or cut to exactly n
 
+// Every comma a blank: how a question or an answer goes into the comma-separated new-question
+// file, so its line keeps exactly two separating commas.
+std::string CommasToBlanks(std::string_view text);
+
 // a-z turned into A-Z, cut to 60 characters; how names, questions and answers are stored.
 std::string UpperText(std::string_view text);
 

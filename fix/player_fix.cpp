@@ -5,37 +5,43 @@
 #include <ostream>
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/file_lock.h"
 #include "platform/file_rewrite.h"
+#include "platform/line_input.h"
 
 namespace brimwold {
 namespace {
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
-constexpr std::size_t kMaxAnswer = 255;
 
 RunTimeError Fault(int number) { return RunTimeError{number, 0}; }
 
-// Reads one whole record; a short read, the end of the file included, is run-time error 100.
-std::optional<RunTimeError> ReadRecord(DosFile& file, PlayerRecord& record) {
-  DosFile::Transfer t = file.Read(&record, sizeof record);
-  if (t.error != 0 || t.count != sizeof record) return Fault(kRunErrorReadPastEnd);
+bool AtEnd(const DosFile& file) { return file.Position() >= file.Size(); }
+
+template <class Sink>
+std::optional<RunTimeError> WriteBytes(Sink& sink, const void* data, std::size_t size) {
+  DosFile::Transfer t = sink.Write(data, size);
+  if (t.error != 0 || t.count != size) return Fault(kRunErrorWrite);
   return std::nullopt;
 }
 
-bool AtEnd(const DosFile& file) { return file.Position() >= file.Size(); }
-
-// Record by record, as long as the source has more, after an unconditional first read: an
-// empty source stops on that read.
+// Record by record, as long as the source has more, after an unconditional first read: a source
+// without one whole record stops on that read (run-time error 100). Bytes behind the last whole
+// record are no record; the door passes them over, so they are copied as they are.
 template <class Sink>
 std::optional<RunTimeError> CopyRecords(DosFile& source, Sink& sink, bool clear) {
+  bool first = true;
   do {
     PlayerRecord record;
-    if (auto fault = ReadRecord(source, record)) return fault;
+    DosFile::Transfer t = source.Read(&record, sizeof record);
+    if (t.error != 0 || (first && t.count != sizeof record)) return Fault(kRunErrorReadPastEnd);
+    if (t.count != sizeof record) return WriteBytes(sink, &record, t.count);
     if (clear) ClearStanding(record);
-    DosFile::Transfer t = sink.Write(&record, sizeof record);
-    if (t.error != 0 || t.count != sizeof record) return Fault(kRunErrorWrite);
+    if (auto fault = WriteBytes(sink, &record, sizeof record)) return fault;
+    first = false;
   } while (!AtEnd(source));
   return std::nullopt;
 }
@@ -63,13 +69,6 @@ std::optional<RunTimeError> RewriteCleared(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ReadAnswer(std::istream& in) {
-  std::string answer;
-  std::getline(in, answer);
-  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  if (answer.size() > kMaxAnswer) answer.resize(kMaxAnswer);
-  return answer;
-}
 
 }  // namespace
 
@@ -83,21 +82,37 @@ void ClearStanding(PlayerRecord& record) {
 }
 
 FixResult FixPlayerFile(std::string_view name) {
+  FixResult result;
   DosFile playerFile;
-  if (playerFile.Open(name, OpenMode::ReadWrite) != 0) return FixResult{true, std::nullopt};
+  if (playerFile.Open(name, OpenMode::ReadWrite) != 0) {
+    result.notFound = true;
+    return result;
+  }
   // Creating the backup would empty the very file it is to copy.
-  if (IsTheBackup(playerFile)) return FixResult{false, Fault(kDosAccessDenied)};
-  if (auto fault = MakeBackup(playerFile)) return FixResult{false, fault};
+  if (IsTheBackup(playerFile)) return FixResult{false, false, Fault(kDosAccessDenied)};
+  // A visit in progress would save its ladder over the cleared one.
+  FileLock lock;
+  if (int err = lock.TryLock(name); err != 0) {
+    if (err == kDosLockViolation) {
+      result.inUse = true;
+    } else {
+      result.fault = Fault(err);
+    }
+    return result;
+  }
+  if (auto fault = MakeBackup(playerFile)) return FixResult{false, false, fault};
   playerFile.Close();
-  return FixResult{false, RewriteCleared(name)};
+  return FixResult{false, false, RewriteCleared(name)};
 }
 
 std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out) {
   out << kClearScreen << kFixPrompt << '\n' << std::flush;
-  std::string name = ReadAnswer(in);
+  // The name of a file on the Linux file system, as typed.
+  std::string name = LineInput(in, false).ReadName();
   if (name.empty()) name = kFixDefaultFile;
   FixResult result = FixPlayerFile(name);
   if (result.notFound) out << kFixNotFound << '\n' << std::flush;
+  if (result.inUse) out << kFixInUse << '\n' << std::flush;
   return result.fault;
 }
 

@@ -15,6 +15,8 @@ inline constexpr std::string_view kFixPrompt = "Enter user file name (Default = 
 inline constexpr std::string_view kFixDefaultFile = "vorn.usr";
 inline constexpr std::string_view kFixBackupFile = "VORN.bak";
 inline constexpr std::string_view kFixNotFound = "User file not found or access denied";
+inline constexpr std::string_view kFixInUse =
+    "User file in use by a game on another node or by VORNUTIL: nothing was changed";
 
 // LastOn emptied (its character bytes kept), Position, TimesChallenged, TimesLost,
 // LostOnQuestion and Points 0; everything else as it was.
@@ -22,14 +24,15 @@ void ClearStanding(PlayerRecord& record);
 
 struct FixResult {
   bool notFound = false;              // the player file could not be opened; nothing written
+  bool inUse = false;                 // another program holds its lock; nothing written
   std::optional<RunTimeError> fault;  // what stopped the tool part-way
 };
 
-// Backs up and clears the named player file.
+// Backs up and clears the named player file, holding its lock meanwhile.
 FixResult FixPlayerFile(std::string_view name);
 
 // The whole dialogue: the prompt on `out`, the name from a line of `in`, the message when the
-// file cannot be opened. nullopt for an orderly end.
+// file cannot be opened or is in use. nullopt for an orderly end.
 std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out);
 
 }  // namespace brimwold

@@ -71,6 +71,9 @@ void ContributeQuestion(Visit& visit) {
     attempt = EnterQuestion(door, question, answer);
   } while (attempt == Attempt::Again);
   if (attempt == Attempt::Abandoned) return;
+  // The log shows the texts as the new-question file holds them.
+  question = CommasToBlanks(question);
+  answer = CommasToBlanks(answer);
 
   StopOnFailure(visit, AppendContribution(door.Files(), visit.Settings.NewQuestionFileName,
                                           question, answer, door.CallerName));

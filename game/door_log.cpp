@@ -14,14 +14,13 @@ std::string DoorLogLine(const LocalTime& when, std::string_view rest) {
 FileFailure DoorLog::Open(LayerFiles& files, std::string_view name) {
   Close();
   name_ = std::string(name);
-  if (!files.OpenTextAppend(file_, name)) return OpenFailure(name, OpenMode::ReadWrite);
+  if (!files.OpenTextAppend(file_, name)) return OpenFailure(files, name);
   return FileFailure::None();
 }
 
 FileFailure DoorLog::WriteLog(LayerFiles& files, const LocalTime& when, std::string_view rest) {
   if (!IsOpen()) return FileFailure::None();
-  std::string line = DoorLogLine(when, rest) + "\r\n";
-  if (files.Write(file_, line) != static_cast<long>(line.size())) {
+  if (!files.Append(file_, DoorLogLine(when, rest) + "\r\n")) {
     return FileFailure::Of(kRunErrorWrite, name_);
   }
   return FileFailure::None();

@@ -4,15 +4,14 @@
 
 namespace brimwold {
 
-FileFailure OpenFailure(std::string_view name, OpenMode mode) {
-  DosFile probe;
-  int err = probe.Open(name, mode);
+FileFailure OpenFailure(const LayerFiles& files, std::string_view name) {
+  int err = files.LastError();
   return FileFailure::Of(err != 0 ? err : kDosAccessDenied, name);
 }
 
 FileFailure OpenExisting(LayerFiles& files, DosFile& file, std::string_view name) {
   if (files.Open(file, name, OpenMode::Read)) return FileFailure::None();
-  return OpenFailure(name, OpenMode::Read);
+  return OpenFailure(files, name);
 }
 
 }  // namespace brimwold

@@ -21,8 +21,9 @@ struct FileFailure {
   }
 };
 
-// The DOS error of an open the layer gave up on (it has shown its error lines already).
-FileFailure OpenFailure(std::string_view name, OpenMode mode);
+// The DOS error of the open or create the layer gave up on last (it has shown its error lines
+// already): a folder that may not be written to stays "access denied", not "file not found".
+FileFailure OpenFailure(const LayerFiles& files, std::string_view name);
 
 // Opens a file that must be there for reading; a missing one and one that will not open fail.
 FileFailure OpenExisting(LayerFiles& files, DosFile& file, std::string_view name);

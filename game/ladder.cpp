@@ -114,7 +114,7 @@ PlayerFileLoad LoadPlayers(Ladder& ladder, LayerFiles& files, std::string_view p
     // Only a file that is not there is made anew: recreating one that merely failed to open
     // would throw away every player on it.
     if (LayerFiles::Exists(playerFileName)) {
-      return {PlayerFileStatus::Failed, OpenFailure(playerFileName, OpenMode::Read)};
+      return {PlayerFileStatus::Failed, OpenFailure(files, playerFileName)};
     }
     FileFailure f = CreatePlayerFile(playerFileName, sysop, pointsInEffect);
     return {f.Failed() ? PlayerFileStatus::Failed : PlayerFileStatus::Created, f};

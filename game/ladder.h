@@ -16,6 +16,10 @@ namespace brimwold {
 
 inline constexpr int kMaxPlayers = 400;
 inline constexpr std::string_view kPlayerBackupName = "vorn.bup";
+// Shown (then PressEnter, and back to the board) when another node holds the player file.
+inline constexpr std::array<std::string_view, 2> kLadderInUseLines = {
+    "The ladder is being played on another node right now.",
+    "Please try again in a few minutes."};
 // Shown (then PressEnter, VisitOver) when the player file or the table has no more room.
 inline constexpr std::array<std::string_view, 2> kLadderFullLines = {
     "Notify the SYSOP that the user file has reached its max", "Thank you !!"};

@@ -69,6 +69,14 @@ void FindTheCaller(Visit& visit) {
   visit.NewPlayer = match.NewPlayer;
 }
 
+// The settled ladder to the player file and the question pointer moved on as the settings say.
+void SaveTurn(Visit& visit) {
+  StopOnFailure(visit, SavePlayers(visit.ladder, visit.door.Files(), visit.Settings.PlayerFileName));
+  if (!visit.Settings.AdvanceOnlyWhenAnswered || visit.AnsweredCorrectly) {
+    StopOnFailure(visit, AdvanceQuestion(visit.Questions));
+  }
+}
+
 void EndOfTurn(Visit& visit) {
   DoorLayer& door = visit.door;
   SaveAndEndIfOver(visit);
@@ -76,12 +84,13 @@ void EndOfTurn(Visit& visit) {
   ColourLine(door, 1, "Sorting user file ");
   SortLadder(visit);
   ShowStandings(visit);
-  WriteLadderBulletin(visit);
-  door.PressEnter();
-  StopOnFailure(visit, SavePlayers(visit.ladder, door.Files(), visit.Settings.PlayerFileName));
-  if (!visit.Settings.AdvanceOnlyWhenAnswered || visit.AnsweredCorrectly) {
-    StopOnFailure(visit, AdvanceQuestion(visit.Questions));
+  if (FileFailure bulletin = WriteLadderBulletin(visit); bulletin.Failed()) {
+    // A bulletin that cannot be written ends the door, but the caller's turn is kept.
+    SaveTurn(visit);
+    StopOnFailure(visit, bulletin);
   }
+  door.PressEnter();
+  SaveTurn(visit);
 }
 
 void OfferContribution(Visit& visit) {
@@ -110,6 +119,11 @@ void RunVisit(DoorLayer& door) {
   door.ClearScreen();
   ReadSettings(*visit);
   if (visit->Settings.AnswerMinutes > 0) door.KeyboardTimeout = visit->Settings.AnswerMinutes;
+  // Before any game file is touched: a ladder in play on another node is left to it.
+  if (!LockLadderScreen(*visit)) {
+    door.ColourReset();
+    EndVisit(*visit);
+  }
   OpenLog(*visit);
   EndIfOver(*visit);
 
@@ -128,6 +142,7 @@ void RunVisit(DoorLayer& door) {
   SettleChallenge(*visit);
   SaveAndEndIfOver(*visit);
   if (!visit->TurnSkipped) EndOfTurn(*visit);
+  visit->PlayerLock.Release();  // the turn is saved (or nothing was): other nodes may play
 
   OfferContribution(*visit);
   if (visit->Settings.PointsInEffect) WritePointsBulletin(*visit);

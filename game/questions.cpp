@@ -48,7 +48,7 @@ QuestionLoad LoadQuestion(QuestionState& state, LayerFiles& files,
   if (!files.Open(pointer, nextQuestionFileName, OpenMode::Read)) {
     // A pointer file that is there but will not open is not silently reset to the start.
     if (LayerFiles::Exists(nextQuestionFileName)) {
-      return {QuestionStatus::Failed, OpenFailure(nextQuestionFileName, OpenMode::Read)};
+      return {QuestionStatus::Failed, OpenFailure(files, nextQuestionFileName)};
     }
     QuestionRecord fresh;
     std::memset(&fresh, 0, sizeof fresh);
@@ -87,23 +87,17 @@ FileFailure AdvanceQuestion(const QuestionState& state, std::string_view nextQue
 
 std::string ContributionLine(std::string_view question, std::string_view answer,
                              std::string_view callerName) {
-  auto noCommas = [](std::string_view text) {
-    std::string out(text);
-    std::replace(out.begin(), out.end(), ',', ' ');
-    return out;
-  };
-  return noCommas(question) + "," + noCommas(answer) + "," + std::string(callerName);
+  return CommasToBlanks(question) + "," + CommasToBlanks(answer) + "," + std::string(callerName);
 }
 
 FileFailure AppendContribution(LayerFiles& files, std::string_view newQuestionFileName,
                                std::string_view question, std::string_view answer,
                                std::string_view callerName) {
   DosFile out;
-  if (!files.OpenTextAppend(out, newQuestionFileName)) {
-    return OpenFailure(newQuestionFileName, OpenMode::ReadWrite);
+  if (!files.OpenForAppending(out, newQuestionFileName)) {
+    return OpenFailure(files, newQuestionFileName);
   }
-  std::string line = ContributionLine(question, answer, callerName) + "\r\n";
-  if (files.Write(out, line) != static_cast<long>(line.size())) {
+  if (!files.Append(out, ContributionLine(question, answer, callerName) + "\r\n")) {
     return FileFailure::Of(kRunErrorWrite, newQuestionFileName);
   }
   return FileFailure::None();

@@ -12,6 +12,7 @@
 #include "game/game_files.h"
 #include "game/ladder.h"
 #include "game/questions.h"
+#include "platform/file_lock.h"
 
 namespace brimwold {
 
@@ -37,6 +38,9 @@ struct Visit {
   bool QuestionLoaded = false;  // false when the question file could not be opened
   Ladder ladder;
   bool LadderLoaded = false;
+  // Held from before the ladder is loaded until it is saved: no other node works from the same
+  // player file meanwhile.
+  FileLock PlayerLock;
 
   SysopNames Sysop() const { return {Settings.SysopFirstName, Settings.SysopLastName}; }
   PlayerRecord& Caller() { return ladder.Entry(CallerIndex); }
@@ -57,6 +61,8 @@ void EmptyLines(DoorLayer& door, int count);
 // A reply of at most `max` characters typed from an empty field.
 std::string ReadReply(DoorLayer& door, std::size_t max);
 
+// The player file's lock for the visit; false (the caller told) when another node holds it.
+bool LockLadderScreen(Visit& visit);
 // The ladder read from the player file with its screens: true when loaded, false when the file
 // has too many records (VisitOver is then set, the caller told).
 bool LoadPlayersScreen(Visit& visit);
@@ -71,7 +77,8 @@ void RunChallenge(Visit& visit);
 void SettleChallenge(Visit& visit);
 void SortLadder(Visit& visit);  // by points or by position, with its "Hang on" screen
 void ShowStandings(Visit& visit);
-void WriteLadderBulletin(Visit& visit);
+// The ladder bulletin's two files, none when `BulletinPath` is empty; what failed, if anything.
+FileFailure WriteLadderBulletin(Visit& visit);
 void ContributeQuestion(Visit& visit);
 void WritePointsBulletin(Visit& visit);
 void ClosingScreen(Visit& visit);

@@ -6,6 +6,7 @@
 #include "door/text_utils.h"
 #include "game/standings.h"
 #include "game/visit.h"
+#include "platform/dos_error.h"
 
 namespace brimwold {
 namespace {
@@ -58,6 +59,20 @@ std::string ReadReply(DoorLayer& door, std::size_t max) {
   return reply;
 }
 
+bool LockLadderScreen(Visit& visit) {
+  const std::string& name = visit.Settings.PlayerFileName;
+  int err = visit.PlayerLock.TryLock(name);
+  if (err == 0) return true;
+  if (err != kDosLockViolation) StopOnFailure(visit, FileFailure::Of(err, FileLock::LockFileName(name)));
+  DoorLayer& door = visit.door;
+  door.ClearScreen();
+  EmptyLines(door, 6);
+  CentredLine(door, 1, kLadderInUseLines[0]);
+  CentredLine(door, 3, kLadderInUseLines[1]);
+  door.PressEnter();
+  return false;
+}
+
 bool LoadPlayersScreen(Visit& visit) {
   DoorLayer& door = visit.door;
   // Twice at most: a missing file is created with the sysop alone and then read.
@@ -83,7 +98,7 @@ bool LoadPlayersScreen(Visit& visit) {
     }
   }
   // Created and still not readable as created: something else holds the name.
-  StopOnFailure(visit, OpenFailure(visit.Settings.PlayerFileName, OpenMode::Read));
+  StopOnFailure(visit, OpenFailure(door.Files(), visit.Settings.PlayerFileName));
   return false;
 }
 
@@ -105,7 +120,7 @@ void LoadQuestionScreen(Visit& visit) {
         return;
     }
   }
-  StopOnFailure(visit, OpenFailure(kNextQuestionFileName, OpenMode::Read));
+  StopOnFailure(visit, OpenFailure(visit.door.Files(), kNextQuestionFileName));
 }
 
 bool EnrolCallerScreen(Visit& visit) {
@@ -186,10 +201,12 @@ void ShowStandings(Visit& visit) {
   }
 }
 
-void WriteLadderBulletin(Visit& visit) {
+FileFailure WriteLadderBulletin(Visit& visit) {
   const GameSettings& s = visit.Settings;
-  StopOnFailure(visit, WriteLadderBulletin(visit.ladder, s.BulletinPath, s.BbsName, s.ZellOption,
-                                           LayerColour(visit.door)));
+  // No path (the configuration program's default) is no ladder bulletin.
+  if (s.BulletinPath.empty()) return FileFailure::None();
+  return WriteLadderBulletin(visit.ladder, s.BulletinPath, s.BbsName, s.ZellOption,
+                             LayerColour(visit.door));
 }
 
 void WritePointsBulletin(Visit& visit) {

@@ -13,11 +13,22 @@
 #include "platform/fatal_signals.h"
 #include "platform/local_console.h"
 #include "platform/printer_and_shell.h"
+#include "platform/program_options.h"
 #include "platform/serial_line.h"
 
 namespace {
 
 using namespace brimwold;
+
+constexpr ProgramHelp kHelp{
+    "vorndoor", "CONFIG_FILE SYSTEM_DIR [LOCAL | RUN_MODE]",
+    "Plays one visit of the Brimwold trivia ladder for the caller the BBS left in\n"
+    "SYSTEM_DIR (PCBOARD.SYS, PCBOARD.DAT). LOCAL plays it on this terminal as the\n"
+    "sysop. RUN_MODE is a letter: N no automatic-disconnect warning, G a dropped\n"
+    "visit ends silently, logged \" Off Automatically\", R (or another) it ends\n"
+    "silently; a second letter G (as in -G) turns the \"More:\" pause off.\n"
+    "Exit status: 0 after every visit, 99 after a fatal error (see $door.err).\n",
+    /*ownParameters=*/true};
 
 std::string Environment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -58,8 +69,10 @@ int RunGuarded(DoorLayer& door) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> end = AnswerProgramOptions(argc, argv, kHelp)) return *end;
   const volatile int* hangup = InstallHangupFlag();
   std::unique_ptr<LocalConsole> console = OpenLocalConsole(CallerOnStdio());
+  if (console->terminalView) console->terminalView->SetSmallNotice("The status lines need 25 rows");
   SystemClock clock;
   NoKeyboard noKeyboard;
   DoorDevices devices;

@@ -39,6 +39,7 @@ void SystemClock::Wait(int ms, std::span<Waitable* const> sources) {
   for (Waitable* w : sources) {
     w->BeforeWait();
     if (int fd = w->WaitDescriptor(); fd >= 0) fds.push_back({fd, w->WaitEvents(), 0});
+    if (int fd = w->WakeDescriptor(); fd >= 0) fds.push_back({fd, POLLIN, 0});
   }
   // EINTR ends the wait: the callers look at their signal flags and the time again.
   poll(fds.data(), fds.size(), ms);

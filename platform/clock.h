@@ -30,6 +30,8 @@ class Waitable {
  public:
   virtual ~Waitable() = default;
   virtual int WaitDescriptor() const { return -1; }
+  // A second descriptor whose input also ends the wait (the sysop's terminal was resized).
+  virtual int WakeDescriptor() const { return -1; }
   virtual short WaitEvents() const;  // POLLIN by default
   virtual std::optional<std::int64_t> ReadyAtTick() const { return std::nullopt; }
   virtual void BeforeWait() {}

@@ -77,6 +77,20 @@ std::optional<std::uint8_t> Cp437FromCodePoint(char32_t cp) {
   return std::nullopt;
 }
 
+std::string Cp437FromUtf8(std::string_view text, char unknown) {
+  Utf8Decoder decoder;
+  std::u32string characters;
+  for (char c : text) decoder.Feed(static_cast<std::uint8_t>(c), characters);
+  if (decoder.Pending()) characters.push_back(Utf8Decoder::kReplacement);  // cut off at the end
+  std::string out;
+  out.reserve(characters.size());
+  for (char32_t cp : characters) {
+    std::optional<std::uint8_t> pc = Cp437FromCodePoint(cp);
+    out.push_back(pc ? static_cast<char>(*pc) : unknown);
+  }
+  return out;
+}
+
 void Utf8Decoder::Feed(std::uint8_t byte, std::u32string& out) {
   if (needed_ > 0) {
     if ((byte & 0xC0) == 0x80) {

@@ -24,6 +24,10 @@ std::string TeletypeText(std::string_view bytes);
 // the PC set has no such character.
 std::optional<std::uint8_t> Cp437FromCodePoint(char32_t cp);
 
+// UTF-8 text (typed on a UTF-8 terminal) in the PC character set: every character its byte,
+// `unknown` for one the set has no form for and for bytes that are no UTF-8.
+std::string Cp437FromUtf8(std::string_view text, char unknown = '?');
+
 // Turns a stream of UTF-8 bytes into Unicode characters, a byte at a time, so that a character
 // split between two reads is still whole. A malformed sequence gives U+FFFD; a byte that breaks
 // off a sequence starts afresh, so no good character is lost behind a bad one.

@@ -9,6 +9,7 @@ inline constexpr int kDosFileNotFound = 2;
 inline constexpr int kDosPathNotFound = 3;
 inline constexpr int kDosTooManyOpenFiles = 4;
 inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosLockViolation = 33;  // another program holds the file's lock
 
 // Run-time error numbers of the sysop programs and the door's run-time error path.
 inline constexpr int kRunErrorReadPastEnd = 100;

@@ -77,6 +77,12 @@ int DosFile::Create(std::string_view dosName) {
   return OpenPath(ResolveDosPath(dosName), O_RDWR | O_CREAT | O_TRUNC);
 }
 
+void DosFile::Adopt(int fd, const std::string& path) {
+  Close();
+  fd_ = fd;
+  path_ = path;
+}
+
 DosFile::Transfer DosFile::Read(void* buffer, std::size_t size) {
   Transfer t;
   if (fd_ < 0) {

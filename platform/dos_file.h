@@ -29,6 +29,8 @@ class DosFile {
   int Create(std::string_view dosName);  // made anew or emptied, opened for reading and writing
   // Opens a Linux path as it stands (no DOS name rules).
   int OpenNative(const std::string& path, OpenMode mode);
+  // Takes over a descriptor the platform opened itself, open on `path`.
+  void Adopt(int fd, const std::string& path);
 
   // Reads up to `size` bytes; fewer only at the end of the file or on an error.
   Transfer Read(void* buffer, std::size_t size);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -83,6 +84,24 @@ std::string ResolveDosPath(std::string_view dosPath) {
     result += '/';
   }
   return result;
+}
+
+std::string FollowLinks(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as the kernel allows; a loop ends here
+  std::string at = path;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    std::vector<char> target(4096);
+    ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return at;
+    std::string link(target.data(), static_cast<std::size_t>(n));
+    if (link.empty() || link.front() == '/') {
+      at = link;
+    } else {
+      std::size_t slash = at.find_last_of('/');
+      at = slash == std::string::npos ? link : at.substr(0, slash + 1) + link;
+    }
+  }
+  return at;
 }
 
 }  // namespace brimwold

@@ -12,4 +12,9 @@ namespace brimwold {
 // created in the case given.
 std::string ResolveDosPath(std::string_view dosPath);
 
+// The file a Linux path names: when its last part is a symbolic link, the link is followed to
+// its end (a relative link counts from its own folder), also when that file does not exist yet.
+// A path that is no link comes back as it is.
+std::string FollowLinks(const std::string& path);
+
 }  // namespace brimwold

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/file_rewrite.h"
 #include "platform/terminal_session.h"
 
 namespace brimwold {
@@ -24,6 +25,7 @@ volatile sig_atomic_t hangup = 0;
 
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
   if (!trapActive) {
+    RemoveTemporaryFilesNow();
     RestoreTerminalNow();
     _exit(lastResort);
   }
@@ -37,6 +39,14 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 }
 
 void OnHangup(int) { hangup = 1; }
+
+void OnInterrupt(int signal) {
+  RemoveTemporaryFilesNow();
+  RestoreTerminalNow();
+  // Delivered again as the handler returns, now with its usual effect.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
 
 void InstallFatalHandlers() {
   static std::vector<char> stack(64 * 1024);  // the handler must run after a stack overflow too
@@ -60,6 +70,8 @@ std::optional<RunTimeError> RunTrapped(const std::function<void()>& body, int la
   InstallFatalHandlers();
   lastResort = lastResortExit;
   if (sigsetjmp(trapJump, 1) != 0) {
+    // The rewrites of the frames left behind are never finished nor thrown away.
+    RemoveTemporaryFilesNow();
     RunTimeError error;
     error.number = trapNumber;
     error.address = static_cast<std::uint32_t>(trapAddress);
@@ -77,10 +89,21 @@ const volatile int* InstallHangupFlag() {
   struct sigaction action {};
   action.sa_handler = OnHangup;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signal, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
   return &hangup;
+}
+
+void InstallInterruptCleanup() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    struct sigaction old {};
+    // A signal the program was started to ignore (nohup) stays ignored.
+    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace brimwold

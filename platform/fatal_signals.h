@@ -14,8 +14,15 @@ namespace brimwold {
 // and ends the program with exit code `lastResortExit`.
 std::optional<RunTimeError> RunTrapped(const std::function<void()>& body, int lastResortExit);
 
-// SIGTERM and SIGHUP set the flag (the BBS took the node down or the session closed); SIGPIPE
-// is ignored, so a closed output is an error of the write, not the end of the program.
+// SIGTERM and SIGHUP (the BBS took the node down, the session closed), and SIGINT and SIGQUIT
+// (which a terminal in raw mode never sends itself, so someone asks the program to stop) set the
+// flag, and the program ends in order, its terminal restored; SIGPIPE is ignored, so a closed
+// output is an error of the write, not the end of the program.
 const volatile int* InstallHangupFlag();
+
+// For the line-mode programs, on whose terminal Ctrl-C is a signal: SIGINT, SIGQUIT, SIGTERM and
+// SIGHUP end the program as they always do, but the temporary files of the rewrites under way
+// are removed first (the old files stay as they were).
+void InstallInterruptCleanup();
 
 }  // namespace brimwold

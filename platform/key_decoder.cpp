@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/cp437.h"
@@ -163,34 +164,37 @@ std::size_t DecodeEscape(std::string_view b, bool final, std::vector<int>& codes
   return 1;
 }
 
-// A typed UTF-8 character: its CP437 byte, or nothing when the PC set has none.
+// A typed UTF-8 character: its CP437 byte, or kNoPcCharacter for one the PC set has no form for
+// and for bytes that are no UTF-8 (a sequence broken off ends before the byte that broke it).
 std::size_t DecodeUtf8(std::string_view b, bool final, std::vector<int>& codes) {
-  auto lead = static_cast<unsigned char>(b[0]);
-  std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  std::size_t have = 1;
-  while (have < b.size() && have < length && (static_cast<unsigned char>(b[have]) & 0xC0) == 0x80) ++have;
-  if (have < length) {
-    if (have == b.size() && !final) return 0;
-    codes.push_back(lead);  // not UTF-8 after all: the byte as it came
-    return 1;
-  }
-  char32_t cp = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(b[i]) & 0x3F);
-  for (int ch = 0x80; ch < 0x100; ++ch) {
-    if (Cp437CodePoint(static_cast<std::uint8_t>(ch)) == cp) {
-      codes.push_back(ch);
-      break;
+  Utf8Decoder decoder;
+  std::u32string decoded;
+  std::size_t used = 0;
+  while (decoded.empty()) {
+    if (used == b.size()) {
+      if (!final) return 0;
+      codes.push_back(kNoPcCharacter);
+      return used;
     }
+    auto byte = static_cast<std::uint8_t>(b[used]);
+    if (decoder.Pending() && (byte & 0xC0) != 0x80) {
+      codes.push_back(kNoPcCharacter);
+      return used;
+    }
+    decoder.Feed(byte, decoded);
+    ++used;
   }
-  return length;
+  std::optional<std::uint8_t> pc = Cp437FromCodePoint(decoded.front());
+  codes.push_back(pc ? *pc : kNoPcCharacter);
+  return used;
 }
 
-std::size_t DecodeOne(std::string_view b, bool final, std::vector<int>& codes) {
+std::size_t DecodeOne(std::string_view b, bool final, std::vector<int>& codes, bool utf8) {
   auto ch = static_cast<unsigned char>(b[0]);
   if (ch == kEsc) return DecodeEscape(b, final, codes);
   if (ch == 127) {
     codes.push_back(8);
-  } else if (ch >= 0xC2 && ch <= 0xF4) {
+  } else if (ch >= 0x80 && utf8) {
     return DecodeUtf8(b, final, codes);
   } else {
     codes.push_back(ch);
@@ -208,10 +212,10 @@ int AltScanCode(char ch) {
   return 0;
 }
 
-std::size_t DecodeKeys(std::string_view bytes, bool final, std::vector<int>& codes) {
+std::size_t DecodeKeys(std::string_view bytes, bool final, std::vector<int>& codes, bool utf8) {
   std::size_t used = 0;
   while (used < bytes.size()) {
-    std::size_t n = DecodeOne(bytes.substr(used), final, codes);
+    std::size_t n = DecodeOne(bytes.substr(used), final, codes, utf8);
     if (n == 0) break;
     used += n;
   }

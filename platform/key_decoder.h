@@ -1,12 +1,15 @@
 // Terminal key sequences as PC key codes: an ordinary key is its character, an extended key 0
 // followed by its scan code. Knows the sequences of xterm, tmux/screen, rxvt and the Linux
 // console for the function keys, shifted function keys, Alt+letter, the cursor block and the
-// Ctrl-cursor keys; typed UTF-8 characters become their CP437 byte.
+// Ctrl-cursor keys. On a UTF-8 terminal a typed character becomes its CP437 byte, or
+// kNoPcCharacter when the PC set has none; on any other terminal a byte is its own code.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
+
+#include "platform/keyboard.h"
 
 namespace brimwold {
 
@@ -35,7 +38,9 @@ int AltScanCode(char ch);
 
 // Appends the codes of the keys in `bytes` and returns how many bytes it used. A sequence cut
 // short at the end is left unused for the next call, unless `final` says no more bytes came in
-// time: then a lone ESC is the Esc key. Unknown sequences are dropped whole.
-std::size_t DecodeKeys(std::string_view bytes, bool final, std::vector<int>& codes);
+// time: then a lone ESC is the Esc key. Unknown sequences are dropped whole. `utf8`: the
+// terminal's characters are UTF-8, as the locale says.
+std::size_t DecodeKeys(std::string_view bytes, bool final, std::vector<int>& codes,
+                       bool utf8 = true);
 
 }  // namespace brimwold

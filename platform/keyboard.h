@@ -1,10 +1,16 @@
 // The local keyboard as the BIOS keyboard service gave it: an ordinary key is its character
-// code, an extended key is 0 followed by its scan code.
+// code (a typed character in the PC character set), an extended key is 0 followed by its scan
+// code.
 #pragma once
 
 #include "platform/clock.h"
 
 namespace brimwold {
+
+// The code of a character typed on a UTF-8 terminal that the PC character set has no form for
+// (or bytes that were no character at all). No PC key has it: each program decides what such a
+// key does (a field refuses it with the bell, a typed line takes "?").
+inline constexpr int kNoPcCharacter = 0x100;
 
 class Keyboard {
  public:

@@ -8,16 +8,25 @@ namespace brimwold {
 
 std::unique_ptr<LocalConsole> OpenLocalConsole(bool callerOnStdio, int inputFd, int outputFd) {
   auto console = std::make_unique<LocalConsole>();
+  console->outputFd = outputFd;
   if (!callerOnStdio && IsTerminal(inputFd) && IsTerminal(outputFd)) {
     console->session = TerminalSession::Open(inputFd, outputFd);
   }
   if (console->session) {
-    auto view = std::make_unique<TerminalView>(outputFd, LocaleIsUtf8());
+    console->resize = ResizeSignal::Install();
+    // What the terminal is shown and what it types are in the same character set.
+    bool utf8 = LocaleIsUtf8();
+    auto view = std::make_unique<TerminalView>(outputFd, utf8);
+    view->Resize(TerminalSizeOf(outputFd));
     console->terminalView = view.get();
     console->view = std::move(view);
-    auto keyboard = std::make_unique<TerminalKeyboard>(inputFd);
-    LocalScreen* screen = &console->screen;
-    keyboard->SetBeforeWait([screen] { screen->Present(); });
+    auto keyboard = std::make_unique<TerminalKeyboard>(inputFd, utf8);
+    if (console->resize) keyboard->SetWakeDescriptor(console->resize->WakeDescriptor());
+    LocalConsole* self = console.get();
+    keyboard->SetBeforeWait([self] {
+      self->TakeResize();
+      self->screen.Present();
+    });
     console->keyboard = std::move(keyboard);
   } else {
     if (!callerOnStdio) console->view = std::make_unique<HeadlessView>(outputFd);
@@ -34,8 +43,14 @@ void LocalConsole::SuspendForChild() {
 
 void LocalConsole::ResumeAfterChild() {
   if (session) session->Resume();
-  if (terminalView) terminalView->Invalidate();
+  // The terminal may have been resized while the child had it.
+  if (resize) resize->Take();
+  if (terminalView) terminalView->Resize(TerminalSizeOf(outputFd));
   screen.Present();
+}
+
+void LocalConsole::TakeResize() {
+  if (resize && resize->Take() && terminalView) terminalView->Resize(TerminalSizeOf(outputFd));
 }
 
 TeletypeWriter::TeletypeWriter(int outputFd) : outputFd_(outputFd), translate_(LocaleIsUtf8()) {}

@@ -7,6 +7,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
+#include "platform/terminal_resize.h"
 #include "platform/terminal_session.h"
 #include "platform/terminal_view.h"
 
@@ -15,16 +16,20 @@ namespace brimwold {
 struct LocalConsole {
   // Declared first so it is undone last, after the view has left the terminal tidy.
   std::unique_ptr<TerminalSession> session;  // nullptr when headless
+  std::unique_ptr<ResizeSignal> resize;      // with the session
   std::unique_ptr<ScreenView> view;          // nullptr when nothing may show the screen
   std::unique_ptr<Keyboard> keyboard;
   LocalScreen screen;
   TerminalView* terminalView = nullptr;  // the view when it is the terminal's
+  int outputFd = 1;
 
   bool Headless() const { return session == nullptr; }
   // Around a child program on the terminal (the sysop's shell): normal mode, then raw mode again
   // and the whole screen drawn anew.
   void SuspendForChild();
   void ResumeAfterChild();
+  // Before every wait for a key: after a resize the view learns the new size and draws anew.
+  void TakeResize();
 };
 
 // The terminal on `inputFd` and `outputFd` is the sysop's when both are terminals and not the

@@ -7,6 +7,8 @@
 #include <exception>
 #include <new>
 
+#include "platform/file_rewrite.h"
+
 namespace brimwold {
 namespace {
 
@@ -40,6 +42,7 @@ std::size_t AppendAddress(char* out, std::size_t at, std::uint32_t address) {
 }
 
 void WriteReportAndExit(const RunTimeError& error) {
+  RemoveTemporaryFilesNow();
   char report[kRunTimeReportSize];
   std::size_t n = FormatRunTimeError(error, report);
   report[n++] = '\n';

@@ -10,7 +10,9 @@
 
 namespace brimwold {
 
-TerminalKeyboard::TerminalKeyboard(int inputFd) : fd_(inputFd) { waiter_.fd = inputFd; }
+TerminalKeyboard::TerminalKeyboard(int inputFd, bool utf8) : fd_(inputFd), utf8_(utf8) {
+  waiter_.fd = inputFd;
+}
 
 bool TerminalKeyboard::InputWithin(int ms) {
   pollfd p{fd_, POLLIN, 0};
@@ -19,6 +21,12 @@ bool TerminalKeyboard::InputWithin(int ms) {
     n = ::poll(&p, 1, ms);
   } while (n < 0 && errno == EINTR);
   return n > 0;
+}
+
+void TerminalKeyboard::WaitForInputOrWake() {
+  pollfd p[2] = {{fd_, POLLIN, 0}, {waiter_.wakeFd, POLLIN, 0}};
+  while (::poll(p, waiter_.wakeFd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+  }
 }
 
 bool TerminalKeyboard::ReadAvailable() {
@@ -44,11 +52,11 @@ bool TerminalKeyboard::ReadAvailable() {
 void TerminalKeyboard::TakeInput() {
   ReadAvailable();
   std::vector<int> codes;
-  pending_.erase(0, DecodeKeys(pending_, closed_, codes));
+  pending_.erase(0, DecodeKeys(pending_, closed_, codes, utf8_));
   // A sequence cut short: its rest follows at once from a terminal, a lone ESC does not.
   while (!pending_.empty()) {
     bool more = InputWithin(kEscapeWaitMs) && ReadAvailable();
-    pending_.erase(0, DecodeKeys(pending_, !more || closed_, codes));
+    pending_.erase(0, DecodeKeys(pending_, !more || closed_, codes, utf8_));
   }
   codes_.insert(codes_.end(), codes.begin(), codes.end());
 }
@@ -61,7 +69,7 @@ bool TerminalKeyboard::KeyWaiting() {
 int TerminalKeyboard::ReadKey() {
   while (codes_.empty() && !closed_) {
     waiter_.BeforeWait();
-    InputWithin(-1);
+    WaitForInputOrWake();
     TakeInput();
   }
   if (codes_.empty()) return 0;

@@ -1,5 +1,7 @@
 #include "platform/terminal_view.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/descriptor_io.h"
 
@@ -38,8 +40,14 @@ TerminalView::TerminalView(int outputFd, bool utf8) : outputFd_(outputFd), utf8_
 TerminalView::~TerminalView() {
   if (!everDrawn_) return;
   std::string out = "\x1b[0m";
-  AppendCursorTo(out, 1, LocalScreen::kRows);
-  out += "\r\n";
+  if (Small() && size_.rows >= 2) {
+    // The notice goes; the shell goes on from its row.
+    AppendCursorTo(out, 1, size_.rows);
+    out += "\x1b[2K";
+  } else {
+    AppendCursorTo(out, 1, LocalScreen::kRows);
+    out += "\r\n";
+  }
   WriteAllTo(outputFd_, out);
 }
 
@@ -51,21 +59,50 @@ void TerminalView::AppendGlyph(std::string& out, std::uint8_t ch) const {
   }
 }
 
+int TerminalView::ShownRows() const {
+  int rows = Small() ? size_.rows - 1 : size_.rows;
+  return std::clamp(rows, 1, LocalScreen::kRows);
+}
+
+int TerminalView::ShownColumns() const { return std::min(size_.columns, LocalScreen::kColumns); }
+
+int TerminalView::TopFor(const LocalScreen& screen) const {
+  return std::max(1, screen.Row() - ShownRows() + 1);
+}
+
+void TerminalView::AppendSmallNotice(std::string& out) const {
+  if (!Small() || size_.rows < 2) return;
+  std::string text = " " + smallNotice_ + "; this terminal has " + std::to_string(size_.columns) +
+                     " x " + std::to_string(size_.rows) + " ";
+  AppendCursorTo(out, 1, size_.rows);
+  out += TerminalColour(0x70);
+  out.append(text, 0, static_cast<std::size_t>(size_.columns));
+}
+
 void TerminalView::Present(const LocalScreen& screen) {
+  if (int top = TopFor(screen); top != top_) {
+    top_ = top;
+    drawn_ = false;
+  }
   if (drawn_ && screen.Generation() == generation_ && !bellPending_) return;
   std::string out;
   // The cursor is hidden while it runs about the screen; the session shows it again at the end.
   out += "\x1b[?25l";
-  if (!drawn_) out += "\x1b[0m\x1b[H\x1b[2J";
+  if (!drawn_) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    AppendSmallNotice(out);
+  }
   int attribute = -1;  // unknown to the terminal
   int atColumn = 0;    // where the terminal cursor is, 0 when unknown
   int atRow = 0;
-  for (int row = 1; row <= LocalScreen::kRows; ++row) {
-    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+  const int columns = ShownColumns();
+  const int bottom = top_ + ShownRows() - 1;
+  for (int row = top_; row <= bottom; ++row) {
+    for (int column = 1; column <= columns; ++column) {
       ScreenCell cell = screen.Cell(column, row);
       ScreenCell& shown = shown_[(row - 1) * LocalScreen::kColumns + (column - 1)];
       if (drawn_ && cell == shown) continue;
-      if (atColumn != column || atRow != row) AppendCursorTo(out, column, row);
+      if (atColumn != column || atRow != row) AppendCursorTo(out, column, row - top_ + 1);
       if (cell.attribute != attribute) {
         out += TerminalColour(cell.attribute);
         attribute = cell.attribute;
@@ -73,12 +110,13 @@ void TerminalView::Present(const LocalScreen& screen) {
       AppendGlyph(out, cell.character);
       shown = cell;
       // After the last column the terminal's cursor position depends on its wrap handling.
-      atColumn = column < LocalScreen::kColumns ? column + 1 : 0;
+      atColumn = column < columns ? column + 1 : 0;
       atRow = row;
     }
   }
   if (bellPending_) out += '\a';
-  AppendCursorTo(out, screen.Column(), screen.Row());
+  AppendCursorTo(out, std::min(screen.Column(), columns),
+                 std::min(screen.Row(), bottom) - top_ + 1);
   out += "\x1b[?25h";
   WriteAllTo(outputFd_, out);
   drawn_ = everDrawn_ = true;

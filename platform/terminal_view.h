@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/local_screen.h"
+#include "platform/terminal_resize.h"
 
 namespace brimwold {
 
@@ -27,9 +29,25 @@ class TerminalView final : public ScreenView {
   void Bell() override { bellPending_ = true; }
   // The terminal's contents are unknown (a shell ran on it): the next Present draws everything.
   void Invalidate() { drawn_ = false; }
+  // The terminal's size, at the start and after a resize; the next Present draws everything
+  // that fits. On a terminal smaller than the screen the bottom row carries the notice and the
+  // rows above it show the screen from its top, or as far down as keeps the cursor in sight.
+  void Resize(TerminalSize size) {
+    size_ = size;
+    drawn_ = false;
+  }
+  // The notice's first words, before "; this terminal has C x R".
+  void SetSmallNotice(std::string notice) { smallNotice_ = std::move(notice); }
 
  private:
   void AppendGlyph(std::string& out, std::uint8_t ch) const;
+  bool Small() const {
+    return size_.columns < LocalScreen::kColumns || size_.rows < LocalScreen::kRows;
+  }
+  int ShownRows() const;
+  int ShownColumns() const;
+  int TopFor(const LocalScreen& screen) const;
+  void AppendSmallNotice(std::string& out) const;
 
   int outputFd_;
   bool utf8_;
@@ -38,6 +56,9 @@ class TerminalView final : public ScreenView {
   bool bellPending_ = false;
   std::uint64_t generation_ = 0;
   std::array<ScreenCell, LocalScreen::kColumns * LocalScreen::kRows> shown_{};
+  TerminalSize size_;
+  int top_ = 1;  // the screen row on the terminal's first row
+  std::string smallNotice_ = "This screen needs 80 x 25";
 };
 
 // Headless: every text written to the screen goes to the descriptor as it is written, escape

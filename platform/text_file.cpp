@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/dos_error.h"
+
 namespace brimwold {
 namespace {
 constexpr std::size_t kBlock = 4096;
@@ -51,22 +53,67 @@ std::string TextReader::ReadLine() {
   }
 }
 
-int SeekToAppendPoint(DosFile& file) {
+namespace {
+
+// Where appended text goes, and the bytes from there to the end (the mark and what lies behind
+// it, at most one block), so that a failed append can put them back.
+struct AppendPoint {
+  std::int64_t offset = 0;
+  std::string behind;
+  int error = 0;
+};
+
+AppendPoint FindAppendPoint(DosFile& file) {
+  AppendPoint point;
   std::int64_t size = file.Size();
-  if (size < 0) return 6;
+  if (size < 0) {
+    point.error = 6;
+    return point;
+  }
   std::int64_t start = std::max<std::int64_t>(0, size - 128);
-  if (int err = file.Seek(start); err != 0) return err;
+  if (int err = file.Seek(start); err != 0) {
+    point.error = err;
+    return point;
+  }
   char block[128];
   DosFile::Transfer t = file.Read(block, static_cast<std::size_t>(size - start));
-  if (t.error != 0) return t.error;
-  for (std::size_t i = 0; i < t.count; ++i) {
-    if (block[i] == kCtrlZ) {
-      // What lay behind the mark was past the end of the text; the appended text ends the file.
-      if (int err = file.Seek(start + static_cast<std::int64_t>(i)); err != 0) return err;
-      return file.TruncateHere();
-    }
+  if (t.error != 0) {
+    point.error = t.error;
+    return point;
   }
-  return file.SeekEnd();
+  std::string_view read(block, t.count);
+  std::size_t mark = read.find(kCtrlZ);
+  if (mark == std::string_view::npos) mark = read.size();
+  point.offset = start + static_cast<std::int64_t>(mark);
+  point.behind = std::string(read.substr(mark));
+  return point;
+}
+
+}  // namespace
+
+int SeekToAppendPoint(DosFile& file) {
+  AppendPoint point = FindAppendPoint(file);
+  if (point.error != 0) return point.error;
+  if (int err = file.Seek(point.offset); err != 0) return err;
+  // What lay behind the mark was past the end of the text; the appended text ends the file.
+  return point.behind.empty() ? 0 : file.TruncateHere();
+}
+
+int AppendWhole(DosFile& file, std::string_view bytes) {
+  AppendPoint point = FindAppendPoint(file);
+  if (point.error != 0) return point.error;
+  if (int err = file.Seek(point.offset); err != 0) return err;
+  DosFile::Transfer t = file.Write(bytes);
+  if (t.error == 0 && t.count == bytes.size()) {
+    return point.behind.empty() ? 0 : file.TruncateHere();
+  }
+  // Undone: the bytes that were there go back (they fit where they were) and the file ends
+  // where it ended before.
+  if (file.Seek(point.offset) == 0) {
+    file.Write(point.behind);
+    file.TruncateHere();
+  }
+  return t.error != 0 ? t.error : kRunErrorWrite;
 }
 
 }  // namespace brimwold

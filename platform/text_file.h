@@ -39,7 +39,14 @@ class TextReader {
 };
 
 // Positions an open file for appending: at the first Ctrl-Z inside its last 128-byte block, so
-// that appended text replaces an end-of-file mark, or at its end when there is none.
+// that appended text replaces an end-of-file mark, or at its end when there is none. What lay
+// behind the mark is cut off, so text written there piece by piece ends the file.
 int SeekToAppendPoint(DosFile& file);
+
+// Appends `bytes` in one piece at the file's append point as it is at this moment (so lines
+// another program appended meanwhile are kept): either all of them land, behind them the file
+// ends, or the file is put back exactly as it was, so a failed write (a full disk) never leaves
+// half a line that the next one is glued onto. 0 or the DOS error (101 for a short write).
+int AppendWhole(DosFile& file, std::string_view bytes);
 
 }  // namespace brimwold

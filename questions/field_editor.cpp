@@ -55,7 +55,7 @@ std::optional<long> ParseNumber(std::string_view text) {
 const CharacterSet& TextCharacters() {
   static const CharacterSet set = [] {
     CharacterSet s;
-    for (int c = 32; c <= 127; ++c) s.set(c);
+    for (int c = 32; c <= 255; ++c) s.set(c);
     return s;
   }();
   return set;
@@ -159,10 +159,40 @@ FieldEditor::EditResult FieldEditor::EditValue(int valueColumn, int row, std::st
   std::size_t p = 0;  // characters left of the cursor
   bool firstKey = true;
   bool leaving = false;
+  // A typed character that the field takes: the first one replaces a shown value; typing
+  // overwrites, up to the field's length.
+  auto type = [&](KeyCode k) {
+    if (firstKey) {
+      value.clear();
+      screen_.Write(StringOfChar(fill, maxLength));
+      GotoField(valueColumn, row);
+    }
+    if (p < max) {
+      ++p;
+      if (value.size() < p) {
+        value.push_back(static_cast<char>(k));
+      } else {
+        value[p - 1] = static_cast<char>(k);
+      }
+      screen_.Write(std::string(1, static_cast<char>(k)));
+    } else {
+      Beep();
+    }
+  };
   while (!leaving) {
     GotoField(valueColumn + static_cast<int>(p), row);
-    KeyCode k = ReadKeyCode();
-    if (k == kHome) {
+    KeyPress key = ReadKeyPress();
+    KeyCode k = key.code;
+    if (key.noPcForm) {
+      Beep();
+    } else if (!key.extended && k >= 0x80) {
+      // A PC character from the upper half, never one of the keys below.
+      if (allowed.test(k)) {
+        type(k);
+      } else {
+        Beep();
+      }
+    } else if (k == kHome) {
       p = 0;
     } else if (k == kEnd) {
       p = value.size();
@@ -204,23 +234,8 @@ FieldEditor::EditResult FieldEditor::EditValue(int valueColumn, int row, std::st
     } else if (IsLeavingKey(k)) {
       result.exitKey = k;
       leaving = true;
-    } else if (allowed.test(k)) {
-      if (firstKey) {
-        value.clear();
-        screen_.Write(StringOfChar(fill, maxLength));
-        GotoField(valueColumn, row);
-      }
-      if (p < max) {
-        ++p;
-        if (value.size() < p) {
-          value.push_back(static_cast<char>(k));
-        } else {
-          value[p - 1] = static_cast<char>(k);
-        }
-        screen_.Write(std::string(1, static_cast<char>(k)));
-      } else {
-        Beep();
-      }
+    } else if (!key.extended && allowed.test(k)) {
+      type(k);
     } else {
       Beep();
     }
@@ -236,20 +251,34 @@ FieldEditor::EditResult FieldEditor::EditValue(int valueColumn, int row, std::st
 }
 
 KeyCode FieldEditor::ReadKeyCode() {
+  KeyPress key = ReadKeyPress();
+  return key.noPcForm ? KeyCode{'?'} : key.code;
+}
+
+KeyPress FieldEditor::ReadKeyPress() {
+  KeyPress key;
   int code = NextKey();
   if (code < 0) {
     keyboardGone_ = true;
-    return keycode::kEsc;
+    key.code = keycode::kEsc;
+    return key;
+  }
+  if (code == kNoPcCharacter) {
+    key.noPcForm = true;
+    return key;
   }
   if (code == 0) {
     int scan = NextKey();
     if (scan < 0) {
       keyboardGone_ = true;
-      return keycode::kEsc;
+      key.code = keycode::kEsc;
+      return key;
     }
+    key.extended = true;
     code = scan + kExtendedKeyOffset;
   }
-  return static_cast<KeyCode>(code & 0xFF);
+  key.code = static_cast<KeyCode>(code & 0xFF);
+  return key;
 }
 
 void FieldEditor::Beep() { screen_.Write("\a"); }

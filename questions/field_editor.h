@@ -41,8 +41,16 @@ inline constexpr int kExtendedKeyOffset = 142;
 inline constexpr std::uint8_t kEditFill = 176;     // light shade
 inline constexpr std::uint8_t kDisplayFill = '_';
 
+// One key as the editor reads it. Typed PC characters from 128 up share their one-byte codes
+// with extended keys ("╔" and F1 are both 201); only `extended` tells them apart.
+struct KeyPress {
+  KeyCode code = 0;
+  bool extended = false;
+  bool noPcForm = false;  // a character typed that the PC character set has no form for
+};
+
 using CharacterSet = std::bitset<256>;
-const CharacterSet& TextCharacters();    // 32-127
+const CharacterSet& TextCharacters();    // 32-255: the PC characters, accented letters included
 const CharacterSet& NumberCharacters();  // "-", "0"-"9"
 const CharacterSet& YesNoCharacters();   // "N", "Y", "n", "y"
 
@@ -75,8 +83,12 @@ class FieldEditor {
                  KeyCode& exitKey);
 
   // Waits for one key. A keyboard that can never give one (no local console, or its terminal
-  // has gone) reads as Esc, so that a form is left instead of waited on for ever.
+  // has gone) reads as Esc, so that a form is left instead of waited on for ever. A character
+  // with no PC form reads as "?", as a typed line takes it.
   KeyCode ReadKeyCode();
+  // The same key, with what ReadKeyCode folds away: whether it was an extended key, and a
+  // character with no PC form (which a field refuses with the bell).
+  KeyPress ReadKeyPress();
   // An Esc has been made up because no key could arrive any more (or the hang-up flag is set).
   bool KeyboardGone() const { return keyboardGone_; }
   void Beep();

@@ -24,9 +24,8 @@ constexpr std::string_view kConfirmPrompt = "Is this correct?  ";
 }  // namespace
 
 std::string StoredEntryText(std::string_view typed) {
-  std::string text(typed);
+  std::string text = CommasToBlanks(typed);
   UpperCase(text);
-  std::replace(text.begin(), text.end(), ',', ' ');
   return text;
 }
 
@@ -91,16 +90,14 @@ int QuestionEntry::OpenForAppending() {
     // Only a missing file is made anew: creating over one that would not open would empty it.
     if (DosFile::Exists(kSysopNewQuestionFile)) return err;
     err = file_.Create(kSysopNewQuestionFile);
-    if (err != 0) return err;
   }
-  return SeekToAppendPoint(file_);
+  return err;
 }
 
 // Each line goes to the disk as it is confirmed, so a run that is broken off keeps it.
 int QuestionEntry::AppendLine(std::string_view question, std::string_view answer) {
-  std::string line = SysopQuestionLine(question, answer) + "\r\n";
-  DosFile::Transfer written = file_.Write(line);
-  if (written.error != 0 || written.count != line.size()) return kRunErrorWrite;
+  // A line that does not fit on the disk is not left there in part.
+  if (AppendWhole(file_, SysopQuestionLine(question, answer) + "\r\n") != 0) return kRunErrorWrite;
   if (file_.Sync() != 0) return kRunErrorWrite;
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/fatal_signals.h"
 #include "platform/local_console.h"
+#include "platform/program_options.h"
 #include "platform/run_time_error.h"
 #include "questions/field_editor.h"
 #include "questions/question_entry.h"
@@ -16,6 +17,12 @@
 namespace {
 
 using namespace brimwold;
+
+constexpr ProgramHelp kHelp{
+    "vornques", "",
+    "Types new questions into new_ques.dat in this folder: a question, its answer,\n"
+    "and Y to keep it. Esc abandons an entry; Enter on two empty fields ends it.\n"
+    "Exit status: 0, or the run-time error number after a failed file operation.\n"};
 
 // The run on the console; a failed file operation, a fatal signal or an exception comes back
 // as the run-time error to report once the terminal is itself again.
@@ -44,7 +51,8 @@ std::optional<RunTimeError> RunOnConsole(const volatile int* hangup) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (std::optional<int> end = AnswerProgramOptions(argc, argv, kHelp)) return *end;
   const volatile int* hangup = InstallHangupFlag();
   std::optional<RunTimeError> error = RunOnConsole(hangup);
   if (!error) return 0;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -52,14 +55,15 @@ class ConfigProgramTest : public ::testing::Test {
   ConfigProgramTest() : cwd_(dir_.Path()) { screen_.AttachView(&view_); }
 
   // Runs the program on these typed lines; the result of the run.
-  std::optional<RunTimeError> Run(const std::string& typed) {
+  std::optional<RunTimeError> Run(const std::string& typed, bool utf8 = false) {
     DoorDevices devices;
     devices.clock = &clock_;
     devices.screen = &screen_;
     devices.keyboard = &keyboard_;
     DoorLayer layer(std::move(devices));
     std::istringstream in(typed);
-    return RunConfigProgram(layer, in);
+    LineInput answers(in, utf8);
+    return RunConfigProgram(layer, answers);
   }
 
   TempDir dir_;
@@ -125,6 +129,15 @@ TEST_F(ConfigProgramTest, AnswersGoToTheirLinesAndPointsOffSkipsTheExtraLines) {
   EXPECT_EQ(dir_.Read("VORN.CNF"), Lines(expected));
   EXPECT_EQ(view_.shown.find("1st position"), std::string::npos);
   EXPECT_EQ(view_.shown.find("OLD> 750"), std::string::npos);
+}
+
+TEST_F(ConfigProgramTest, TextTypedOnAUtf8TerminalIsStoredInThePcCharacterSet) {
+  // The file's own name is a Linux name and stays as typed; the lines are PC text.
+  ASSERT_FALSE(Run("y\ncaf\xC3\xA9.cnf\nI\nCaf\xC3\xA9 \xE2\x82\xAC Board\n", true).has_value());
+  std::vector<std::string> expected = kDefaults;
+  expected[0] = "I";
+  expected[1] = "Caf\x82 ? Board";
+  EXPECT_EQ(dir_.Read("caf\xC3\xA9.cnf"), Lines(expected));
 }
 
 TEST_F(ConfigProgramTest, AnythingButYAtTheStartTouchesNothing) {
@@ -234,6 +247,33 @@ TEST(VorncfgProgram, PipedScriptWritesTheFile) {
   EXPECT_EQ(self.status, 5);
   EXPECT_EQ(self.err, "Runtime error 5 at 0000:0000.\n");
   EXPECT_EQ(dir.Read("VORNCNF.bak"), "x\r\n");
+}
+
+// Ctrl-C (or the session ending) while the questions are asked: the program stops as it always
+// did, with the old file as it was and no temporary file of the new one left beside it.
+TEST(VorncfgProgram, AnInterruptedRunLeavesTheOldFileAndNoTemporaryOne) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.Write("VORN.CNF", "old\r\n");
+    int typed[2];
+    ASSERT_EQ(pipe(typed), 0);
+    testing::Pty screen;
+    testing::ChildProgram cfg({testing::ProgramPath("vorncfg")}, dir.Path(), {}, typed[0],
+                              screen.slave());
+    close(typed[0]);
+    ASSERT_EQ(write(typed[1], "y\n\n", 3), 3);  // go on, and the default file name
+    ASSERT_TRUE(screen.ReadUntil("NEW> ", 10000)) << screen.Output();  // the new file is begun
+    cfg.Signal(signal);
+    EXPECT_EQ(cfg.Wait(10000), 128 + signal);
+    close(typed[1]);
+    EXPECT_EQ(dir.Read("VORN.CNF"), "old\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VORN.CNF", "VORNCNF.bak"}));
+  }
 }
 
 }  // namespace

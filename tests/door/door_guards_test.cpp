@@ -115,6 +115,40 @@ TEST(DoorGuards, ShortLineDropIsIgnoredAndALongOneEndsTheVisit) {
   EXPECT_NE(rig.File("PCB/CALLER").find("      Carrier Lost ..."), std::string::npos);
 }
 
+TEST(DoorGuards, HangupSignalEndsEveryVisitAsALostCarrier) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    const char* connect;
+  };
+  const Case cases[] = {
+      {"remote", {}, "38400"},
+      {"LOCAL mode", {"DOOR.CNF", "PCB", "LOCAL"}, "38400"},
+      {"a local caller of the BBS", {}, "Local"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard board = RemoteCallerBoard();
+    board.sys.Connect.Set(c.connect);
+    DoorRig rig(board, c.parameters);
+    rig.clock.onWait = [&](std::int64_t tick) {
+      if (tick >= 5000) rig.hangup = 1;
+    };
+    int key = 0;
+    std::int64_t endedAt = 0;
+    int code = rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      key = door.GetKey();
+      endedAt = rig.clock.Tick();
+      door.DoorEnd();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(key, kCarrierLost);
+    EXPECT_TRUE(rig.layer->VisitOver);
+    EXPECT_LT(endedAt, 7000);  // at the signal, not at the keyboard time-out minutes later
+  }
+}
+
 TEST(DoorGuards, TypingRules) {
   struct Case {
     const char* typed;

@@ -6,6 +6,7 @@
 
 #include "door/door_layer.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/file_size_limit.h"
 
 namespace brimwold {
 namespace {
@@ -75,6 +76,19 @@ TEST(DoorEnd, CutShortEndSignsOffBooksTheTimeAndBlanksPcboardSys) {
   ASSERT_FALSE(rig.line->Controls().empty());
   EXPECT_EQ(rig.line->Controls().back().signal, 'D');
   EXPECT_FALSE(rig.line->Controls().back().high);
+}
+
+TEST(DoorLogLine, ALineThatDoesNotFitLeavesTheCallerLogAsItWas) {
+  DoorRig rig(RemoteCallerBoard());
+  const std::string before = std::string(62, '*') + "\r\n";
+  rig.dir.Write("PCB/CALLER", before);
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    testing::FileSizeLimit full(before.size() + 30);
+    ASSERT_TRUE(full.Active());
+    door.LogLine("Minutes Used: 5");
+  });
+  EXPECT_EQ(rig.File("PCB/CALLER"), before);
 }
 
 TEST(DoorEnd, VisitAcrossMidnightBooksTheMinutesOfToday) {

@@ -169,14 +169,18 @@ TEST(SysopKeys, LogLinesArePrintedWhenThePrinterFlagIsOn) {
 
 TEST(SysopKeys, PageKeysShowTheirStatusPages) {
   DoorRig rig(RemoteCallerBoard());
-  std::string help, areas;
+  std::string helpTop, help, areas;
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
     door.SysopKey(0x47);
+    helpTop = rig.ScreenRow(24);
     help = rig.ScreenRow(25);
     door.SysopKey(0x49);
     areas = rig.ScreenRow(25);
   });
+  // The first help line ends with the arrows, "v" and the version number, padded to column 79.
+  EXPECT_EQ(helpTop, std::string("  Alt-  N=Next  X=Exit  F=File-Out  I=File-In  P=Prt-On   ") +
+                         "\x18\x19=+/-5min  v3.0" + std::string(6, ' '));
   EXPECT_EQ(help.find("  F3=Print   F4=Page   F5=Shell"), 0u);
   EXPECT_EQ(areas.find(" Areas: "), 0u);
 }

@@ -9,6 +9,7 @@
 
 #include "fix/player_fix.h"
 #include "game/player_record.h"
+#include "platform/file_lock.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -122,16 +123,48 @@ TEST(PlayerFix, MissingFileIsReportedAndNothingWritten) {
   EXPECT_FALSE(dir.Exists("nosuch.usr"));
 }
 
+TEST(PlayerFix, FileInUseByAVisitIsRefusedAndNothingWritten) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  const std::string before = ThreePlayers();
+  dir.Write("VORN.USR", before);
+  FileLock visit;
+  ASSERT_EQ(visit.TryLock("VORN.USR"), 0);
+  FixRun run = RunFix("\n");
+  EXPECT_FALSE(run.fault);
+  EXPECT_EQ(run.shown, kPromptShown + std::string(kFixInUse) + "\n");
+  EXPECT_EQ(dir.Read("VORN.USR"), before);
+  EXPECT_FALSE(dir.Exists("VORN.bak"));
+
+  visit.Release();
+  EXPECT_FALSE(RunFix("\n").fault);
+  ExpectCleared(before, dir.Read("VORN.USR"));
+}
+
+TEST(PlayerFix, BytesBehindTheLastWholeRecordAreKept) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  const std::string records = ThreePlayers();
+  const std::string before = records + "partial";
+  dir.Write("vorn.usr", before);
+  FixRun run = RunFix("\n");
+  EXPECT_FALSE(run.fault);
+  EXPECT_EQ(run.shown, kPromptShown);
+  EXPECT_EQ(dir.Read("VORN.bak"), before);
+  std::string after = dir.Read("vorn.usr");
+  ASSERT_EQ(after.size(), before.size());
+  ExpectCleared(records, after.substr(0, records.size()));
+  EXPECT_EQ(after.substr(records.size()), "partial");
+}
+
 TEST(PlayerFix, FileWithoutWholeRecordsStopsWithReadErrorAndStaysAsItWas) {
   struct Case {
     const char* what;
     std::string content;
-    std::string backup;
   };
-  const std::string whole = Bytes(Player("SMITH", "ANN", 'F', 1));
   const Case cases[] = {
-      {"zero bytes", "", ""},
-      {"a torn last record", whole + "partial", whole},
+      {"zero bytes", ""},
+      {"less than a record", "partial"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -144,7 +177,7 @@ TEST(PlayerFix, FileWithoutWholeRecordsStopsWithReadErrorAndStaysAsItWas) {
     EXPECT_EQ(run.shown, kPromptShown) << c.what;
     EXPECT_EQ(dir.Read("vorn.usr"), c.content) << c.what;
     EXPECT_TRUE(dir.Exists("VORN.bak")) << c.what;
-    EXPECT_EQ(dir.Read("VORN.bak"), c.backup) << c.what;
+    EXPECT_EQ(dir.Read("VORN.bak"), "") << c.what;
   }
 }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <vector>
 
+#include "platform/dos_error.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace brimwold {
 namespace {
@@ -46,6 +51,39 @@ TEST(DoorLog, AppendsBehindWhatIsThereAndIsCreatedWhenMissing) {
   EXPECT_FALSE(log.IsOpen());
   EXPECT_EQ(dir.Read("VORN.LOG"), "old line\r\n06-02-89 09:05 User elected to play\r\n");
   EXPECT_TRUE(errorLines.empty());
+}
+
+TEST(DoorLog, ALineThatDoesNotFitLeavesTheLogAsItWas) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  LayerFiles files(nullptr);
+  const std::string before = "06-02-89 09:05 JANE DOE\r\n";
+  dir.Write("vorn.log", before);
+  DoorLog log;
+  ASSERT_FALSE(log.Open(files).Failed());
+  FileFailure f;
+  {
+    testing::FileSizeLimit full(before.size() + 10);
+    ASSERT_TRUE(full.Active());
+    f = log.WriteLog(files, kWhen, kLogElectedToPlay);
+  }
+  EXPECT_EQ(f.DosError, kRunErrorWrite);
+  log.Close();
+  EXPECT_EQ(dir.Read("vorn.log"), before);
+}
+
+TEST(DoorLog, AReadOnlyFolderIsAccessDenied) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  chmod(dir.Path().c_str(), 0555);
+  int error = testing::RunUnprivileged([] {
+    LayerFiles files(nullptr);
+    DoorLog log;
+    return log.Open(files).DosError;
+  });
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(error, kDosAccessDenied);
+  EXPECT_FALSE(dir.Exists("vorn.log"));
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include "game/ladder.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -165,15 +164,12 @@ TEST_F(LadderFiles, AFailingSaveLeavesThePreviousPlayerFile) {
   for (int i = 1; i <= 50; ++i) many.push_back(Player("PLAYER " + std::to_string(i)));
   Ladder ladder = LadderOf(many);
 
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 1000;  // room for the backup, not for 50 records
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  FileFailure f = SavePlayers(ladder, files, "VORN.USR");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  FileFailure f;
+  {
+    testing::FileSizeLimit full(1000);  // room for the backup, not for 50 records
+    ASSERT_TRUE(full.Active());
+    f = SavePlayers(ladder, files, "VORN.USR");
+  }
 
   EXPECT_TRUE(f.Failed());
   EXPECT_EQ(f.FileName, "VORN.USR");

@@ -13,6 +13,8 @@
 #include "door/text_utils.h"
 #include "game/ladder.h"
 #include "game/question_record.h"
+#include "platform/dos_error.h"
+#include "platform/file_lock.h"
 #include "tests/support/door_rig.h"
 
 namespace brimwold {
@@ -109,6 +111,17 @@ Played Play(const GameBoard& game, std::string_view script, std::int64_t carrier
   return p;
 }
 
+// The caller JOHN SMITH's won turn against the sysop, as the player file holds it afterwards.
+std::string PlayerFileAfterAWin() {
+  PlayerRecord caller = Player("JOHN", "SMITH", "261222", 1, 2500);
+  caller.Sex = 'M';
+  PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 2, 2500);
+  sysop.TimesChallenged.Set(1);
+  sysop.TimesLost.Set(1);
+  sysop.LostOnQuestion.Set(2);
+  return PlayerBytes({caller, sysop});
+}
+
 // ANSI yes, a key at the title, no help, play, challenge position 1, the rules' Enter.
 constexpr std::string_view kToTheQuestion = "y\rx\r\r1\r\r";
 
@@ -118,7 +131,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   script += "paris\r";                     // the right answer
   script += "\r";                          // congratulations
   script += "\r";                          // the standings
-  script += "y\rwho, me?\ryou\r\r\r";      // a question contributed, confirmed, thanks
+  script += "y\rwho, me?\ryou, yes\r\r\r";  // a question contributed, confirmed, thanks
   script += "\r\r";                        // review the points bulletin, then Enter
   Played p = Play(game, script);
   ASSERT_EQ(p.code, 0);
@@ -126,15 +139,8 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
 
   // The sysop's record was created alone (the backup holds it), then the caller was enrolled in
   // position 2 and took position 1 with its 2500 points; the sysop moved down one loss richer.
-  PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 1, 2500);
-  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({sysop}));
-  PlayerRecord caller = Player("JOHN", "SMITH", "261222", 1, 2500);
-  caller.Sex = 'M';
-  sysop.Position.Set(2);
-  sysop.TimesChallenged.Set(1);
-  sysop.TimesLost.Set(1);
-  sysop.LostOnQuestion.Set(2);
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({caller, sysop}));
+  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
 
   // The question pointer moved on from the first question.
   QuestionRecord pointer = Question("3", "0");
@@ -172,7 +178,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   EXPECT_EQ(p.File("Vornptsg"), "Brimwold - Point Standings\r\n" + esc(2) + name1 + esc(7) +
                                     "    2500\r\n" + esc(2) + name2 + esc(7) + "    2500\r\n");
 
-  EXPECT_EQ(p.File("NEW_QUES.DAT"), "WHO  ME?,YOU,JOHN SMITH\r\n");
+  EXPECT_EQ(p.File("NEW_QUES.DAT"), "WHO  ME?,YOU  YES,JOHN SMITH\r\n");
   const std::string stamp = "12-22-26 10:00";
   EXPECT_EQ(p.File("vorn.log"), stamp + " JOHN SMITH\r\n" +                            //
                                     stamp + " User elected to play\r\n" +              //
@@ -181,8 +187,8 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
                                     stamp + " Correct answer: Paris\r\n" +             //
                                     stamp + " User answerd: PARIS\r\n" +               //
                                     stamp + " User answered correctly \r\n" +          //
-                                    stamp + " User question: WHO, ME?\r\n" +           //
-                                    stamp + " User answer: YOU\r\n");
+                                    stamp + " User question: WHO  ME?\r\n" +           //
+                                    stamp + " User answer: YOU  YES\r\n");
 
   // Flag 4 of byte 392 of the caller's USERS record is cleared, the others kept.
   std::string users = p.File("PCB/USERS");
@@ -383,6 +389,64 @@ TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
   EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
+TEST(Visit, LadderInPlayOnAnotherNodeTurnsTheCallerAwayAndChangesNoGameFile) {
+  GameBoard game;
+  game.files["VORN.USR"] = PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  // Another node's visit holds the player file while this caller arrives.
+  Played p;
+  p.rig = std::make_unique<DoorRig>(game.board);
+  for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
+  FileLock otherNode;
+  ASSERT_EQ(otherNode.TryLock("VORN.USR"), 0);
+  p.rig->line->Type("y\r\r");  // ANSI yes, the Enter after the message
+  p.code = p.rig->Run([](DoorLayer& door) { RunVisit(door); });
+  p.sent = p.rig->Sent();
+  EXPECT_EQ(p.code, 0);
+  EXPECT_FALSE(p.rig->layer->VisitOver);  // back to the board, as after a normal visit
+  EXPECT_NE(p.sent.find("The ladder is being played on another node right now."),
+            std::string::npos);
+  EXPECT_NE(p.sent.find("Please try again in a few minutes."), std::string::npos);
+  EXPECT_EQ(p.sent.find("Hang on while I get the other Players!"), std::string::npos);
+  EXPECT_EQ(p.File("VORN.USR"), game.files["VORN.USR"]);
+  for (const char* name : {"vorn.log", "vorn.bup", "nextques.dat", "BLT1", "Vornpts"}) {
+    EXPECT_FALSE(p.Exists(name)) << name;
+  }
+}
+
+TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
+  GameBoard game;
+  DoorRig* rig = nullptr;
+  int busyDuringTheTurn = 0, freeAfterTheSave = 0;
+  auto probe = [&](std::int64_t) {
+    FileLock other;
+    bool busy = other.TryLock("VORN.USR") == kDosLockViolation;
+    std::string sent = rig->Sent();
+    if (sent.find("Would you like to enter a question?") != std::string::npos) {
+      freeAfterTheSave += busy ? 0 : 1;
+      EXPECT_FALSE(busy);
+    } else if (sent.find("Do you wish to play") != std::string::npos) {
+      busyDuringTheTurn += busy ? 1 : 0;
+      EXPECT_TRUE(busy);
+    }
+  };
+  Played p;
+  p.rig = std::make_unique<DoorRig>(game.board);
+  rig = p.rig.get();
+  for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
+  // Each key a second after the last, so that the visit waits between them.
+  std::string script = std::string(kToTheQuestion) + "paris\r\r\r" + "n\rn\r";
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    p.rig->line->Type(script.substr(i, 1), static_cast<std::int64_t>(i + 1) * 1000);
+  }
+  p.rig->clock.onWait = probe;
+  p.code = p.rig->Run([](DoorLayer& door) { RunVisit(door); });
+  p.rig->clock.onWait = nullptr;
+  EXPECT_EQ(p.code, 0);
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
+  EXPECT_GT(busyDuringTheTurn, 0);
+  EXPECT_GT(freeAfterTheSave, 0);
+}
+
 TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmere) {
   GameBoard game;
   game.Setting(12) = "Y";
@@ -404,14 +468,28 @@ TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmer
   EXPECT_NE(p.sent.find(Centre("Brimwold"), closing), std::string::npos);
 }
 
-TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathBeforeTheSave) {
+TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathAfterSavingTheTurn) {
   GameBoard game;
   game.Setting(7) = "NOSUCHDIR\\BLT1";
   Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
   EXPECT_EQ(p.code, 99);
   EXPECT_NE(p.File("$door.err").find("Runtime error: 3"), std::string::npos);
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
-  EXPECT_FALSE(p.Exists("vorn.bup"));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
+  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  QuestionRecord pointer = Question("3", "0");
+  EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
+}
+
+TEST(Visit, EmptyBulletinPathWritesNoLadderBulletinAndKeepsTheTurn) {
+  GameBoard game;
+  game.Setting(7) = "";
+  Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
+  EXPECT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
+  EXPECT_FALSE(p.Exists("$door.err"));
+  EXPECT_FALSE(p.Exists("G"));  // what the ANSI bulletin of an empty path would be called
+  EXPECT_NE(p.sent.find("Thank you for playing"), std::string::npos);
 }
 
 }  // namespace

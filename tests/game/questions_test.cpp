@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos_error.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -127,6 +129,16 @@ TEST_F(QuestionFiles, ContributionsAreAppendedAndTheFileCreatedWhenMissing) {
   FileFailure f = AppendContribution(files, "NODIR\\NEW_QUES.DAT", "Q", "A", "BO");
   EXPECT_TRUE(f.Failed());
   EXPECT_EQ(f.FileName, "NODIR\\NEW_QUES.DAT");
+
+  // A full disk: the line is not written in part.
+  const std::string before = dir.Read("NEW_QUES.DAT");
+  {
+    testing::FileSizeLimit full(before.size() + 5);
+    ASSERT_TRUE(full.Active());
+    f = AppendContribution(files, "NEW_QUES.DAT", "A QUESTION TOO LONG", "FOR THE DISK", "BO");
+  }
+  EXPECT_EQ(f.DosError, kRunErrorWrite);
+  EXPECT_EQ(dir.Read("NEW_QUES.DAT"), before);
 }
 
 }  // namespace

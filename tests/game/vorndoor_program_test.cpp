@@ -145,6 +145,29 @@ TEST(DoorProgram, AFatalSignalIsARunTimeErrorAndTheTerminalIsLeftSane) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// The BBS taking the node down, the sysop's terminal closing, or someone stopping the program
+// during a LOCAL visit: an orderly end with the terminal as it was.
+TEST(DoorProgram, StopSignalsEndALocalVisitAndRestoreTheTerminal) {
+  TestBoard board = testing::RemoteCallerLoggedOnNow();
+  TempDir dir;
+  board.Write(dir);
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    Pty console;
+    termios before{};
+    tcgetattr(console.slave(), &before);
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB", "LOCAL"}, dir.Path(), {},
+                      console.slave(), console.slave(), -1, true);
+    ASSERT_TRUE(console.ReadUntil("Do you want ANSI graphics?", 10000)) << console.Output();
+    door.Signal(signal);
+    EXPECT_EQ(door.Wait(10000), 0) << console.Output();
+    termios after{};
+    tcgetattr(console.slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+  }
+}
+
 }  // namespace
 }  // namespace brimwold
 
@@ -259,17 +282,24 @@ TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay)
   EXPECT_EQ(dir.Read("VORN.USR"), players);
 }
 
-TEST(DoorProgram, LocalPlayInATerminalLeavesTheTerminalIntact) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
+// The demo board copied to dir/board; the command that plays LOCAL on it and then shows the exit
+// status and the terminal's settings.
+std::string LocalPlayOnTheDemoBoard(const TempDir& dir) {
   const char* source = std::getenv("BRIMWOLD_SOURCE");
   std::string board = std::string(source != nullptr ? source : BRIMWOLD_SOURCE_DIR) + "/demo/board";
   std::filesystem::copy(board, dir / "board", std::filesystem::copy_options::recursive);
+  return "cd '" + dir.Path() + "/board' && '" + ProgramPath("vorndoor") +
+         "' VORN.CNF pcboard LOCAL; echo EXIT=$?; stty -a; sleep 60";
+}
+
+TEST(DoorProgram, LocalPlayInATerminalLeavesTheTerminalIntact) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  std::string command = LocalPlayOnTheDemoBoard(dir);
   // The demo's first question, to answer it right.
   std::string questions = dir.Read("board/QUESTION.DAT");
   std::string answer = questions.substr(82 + 62, static_cast<unsigned char>(questions[82 + 61]));
-  TmuxWindow window(dir.Path(), "cd '" + dir.Path() + "/board' && '" + ProgramPath("vorndoor") +
-                                    "' VORN.CNF pcboard LOCAL; echo EXIT=$?; stty -a; sleep 60");
+  TmuxWindow window(dir.Path(), command);
   ASSERT_TRUE(window.Shows("Male or Female", 10000)) << window.Screen();
   window.Keys("F Enter");
   ASSERT_TRUE(window.Shows("Press any key to continue")) << window.Screen();
@@ -296,6 +326,39 @@ TEST(DoorProgram, LocalPlayInATerminalLeavesTheTerminalIntact) {
   std::string screen = window.Screen();
   EXPECT_NE(screen.find(" icanon"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
+}
+
+// A sysop's terminal of 80 x 24 keeps the caller's rows and says why the status lines are
+// missing; dragged to 100 x 30 and back, the whole screen is drawn again each time.
+TEST(DoorProgram, LocalScreenFollowsTheTerminalsSize) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  TmuxWindow window(dir.Path(), LocalPlayOnTheDemoBoard(dir), 80, 24);
+  const std::string notice = "The status lines need 25 rows; this terminal has ";
+  ASSERT_TRUE(window.Shows("Male or Female", 10000)) << window.Screen();
+  EXPECT_EQ(window.Row(24).find(" " + notice + "80 x 24"), 0u) << window.Screen();
+  EXPECT_EQ(window.Screen().find("(Home)=Help"), std::string::npos);
+
+  window.Resize(100, 30);
+  ASSERT_TRUE(window.Shows("(Home)=Help")) << window.Screen();
+  EXPECT_NE(window.Row(24).find("VORN708"), std::string::npos) << window.Screen();
+  EXPECT_NE(window.Row(25).find("(Home)=Help"), std::string::npos) << window.Screen();
+  EXPECT_NE(window.Screen().find("Male or Female"), std::string::npos);
+  EXPECT_EQ(window.Screen().find(notice), std::string::npos);
+
+  window.Resize(80, 24);
+  ASSERT_TRUE(window.Shows(notice + "80 x 24")) << window.Screen();
+  EXPECT_NE(window.Screen().find("Male or Female"), std::string::npos);
+  EXPECT_EQ(window.Screen().find("(Home)=Help"), std::string::npos);
+
+  window.Resize(80, 25);
+  ASSERT_TRUE(window.Shows("(Home)=Help")) << window.Screen();
+  EXPECT_NE(window.Row(24).find("VORN708"), std::string::npos) << window.Screen();
+  EXPECT_EQ(window.Screen().find(notice), std::string::npos);
+  EXPECT_NE(window.Screen().find("Male or Female"), std::string::npos);
+
+  window.Keys("F8");  // ends the LOCAL visit, as the README tells a sysop
+  EXPECT_TRUE(window.Shows("EXIT=0", 10000)) << window.Screen();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "platform/dos_error.h"
@@ -10,6 +11,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_rewrite.h"
 #include "platform/text_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -139,14 +141,50 @@ TEST(TextAppend, PositionsOnTheEndOfFileMark) {
       {std::string(200, 'x') + "\x1A" + std::string(200, 'y'),  // mark outside the last block
        std::string(200, 'x') + "\x1A" + std::string(200, 'y') + "new\r\n"},
   };
-  for (const auto& [before, after] : cases) {
+  // Positioned once and written piece by piece, or appended whole: the same file.
+  for (bool whole : {false, true}) {
+    for (const auto& [before, after] : cases) {
+      dir.Write("log.txt", before);
+      DosFile f;
+      ASSERT_EQ(f.Open("LOG.TXT", OpenMode::ReadWrite), 0);
+      if (whole) {
+        ASSERT_EQ(AppendWhole(f, "new\r\n"), 0);
+      } else {
+        ASSERT_EQ(SeekToAppendPoint(f), 0);
+        f.Write("ne");
+        f.Write("w\r\n");
+      }
+      f.Close();
+      EXPECT_EQ(dir.Read("log.txt"), after) << whole;
+    }
+  }
+}
+
+TEST(TextAppend, AWholeAppendFindsTheEndAnewAndAFailedOneLeavesTheFileAsItWas) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("log.txt", "one\r\n");
+  DosFile mine, other;
+  ASSERT_EQ(mine.Open("log.txt", OpenMode::ReadWrite), 0);
+  ASSERT_EQ(other.Open("log.txt", OpenMode::ReadWrite), 0);
+  ASSERT_EQ(AppendWhole(mine, "two\r\n"), 0);
+  ASSERT_EQ(AppendWhole(other, "three\r\n"), 0);  // another node's line follows, not over it
+  ASSERT_EQ(AppendWhole(mine, "four\r\n"), 0);
+  EXPECT_EQ(dir.Read("log.txt"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+
+  for (const std::string before : {"old line\r\n", "old line\r\n\x1Agarbage behind"}) {
     dir.Write("log.txt", before);
     DosFile f;
-    ASSERT_EQ(f.Open("LOG.TXT", OpenMode::ReadWrite), 0);
-    ASSERT_EQ(SeekToAppendPoint(f), 0);
-    f.Write("new\r\n");
+    ASSERT_EQ(f.Open("log.txt", OpenMode::ReadWrite), 0);
+    int error;
+    {
+      testing::FileSizeLimit full(before.size() + 4);  // room for part of the line only
+      ASSERT_TRUE(full.Active());
+      error = AppendWhole(f, "a line that does not fit\r\n");
+    }
+    EXPECT_NE(error, 0);
     f.Close();
-    EXPECT_EQ(dir.Read("log.txt"), after);
+    EXPECT_EQ(dir.Read("log.txt"), before);
   }
 }
 
@@ -174,22 +212,16 @@ TEST(FileRewrite, AWriteErrorPartWayLeavesThePreviousFile) {
   dir.Write("VORN.USR", old);
 
   // A file-size limit makes the write fail part-way, as a full disk would.
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 500;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int beginError, commitError;
   DosFile::Transfer t;
   {
+    testing::FileSizeLimit full(500);
+    ASSERT_TRUE(full.Active());
     FileRewrite w;
     beginError = w.Begin("VORN.USR");
     t = w.Write(std::string(2000, 'n'));
     commitError = w.Commit();
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(beginError, 0);
   EXPECT_NE(t.error, 0);
@@ -197,6 +229,76 @@ TEST(FileRewrite, AWriteErrorPartWayLeavesThePreviousFile) {
   EXPECT_NE(commitError, 0);
   EXPECT_EQ(dir.Read("VORN.USR"), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(FileRewrite, KeepsOwnerGroupAndModeAndWritesThroughLinks) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  std::filesystem::create_directories(dir / "shared");
+  std::filesystem::create_directories(dir / "node1");
+  dir.Write("shared/VORN.USR", "old");
+  chmod((dir / "shared/VORN.USR").c_str(), 0664);
+  // Only root can give a file away; anyone else checks the mode alone.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "shared/VORN.USR").c_str(), 1234, 5678), 0);
+  }
+  // A relative link to a second link, as nodes sharing one player file have them.
+  ASSERT_EQ(symlink("../shared/VORN.USR", (dir / "node1/players").c_str()), 0);
+  ASSERT_EQ(symlink("node1/players", (dir / "vorn.usr").c_str()), 0);
+
+  FileRewrite w;
+  ASSERT_EQ(w.Begin("VORN.USR"), 0);
+  EXPECT_EQ(w.TargetPath(), "node1/../shared/VORN.USR");
+  w.Write("new");
+  ASSERT_EQ(w.Commit(), 0);
+
+  EXPECT_EQ(dir.Read("shared/VORN.USR"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "vorn.usr"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "node1/players"));
+  struct stat st;
+  ASSERT_EQ(stat((dir / "shared/VORN.USR").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "shared"), {}), 1);
+}
+
+TEST(FileRewrite, ClearsWhatAKilledRunLeftButNotWhatALiveOneHolds) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("Vornpts", "old");
+  dir.Write(".Vornpts.tmp-dead01", "half of a killed run's bulletin");
+  dir.Write(".Vornpts.tmp-live01", "another node writing right now");
+  dir.Write(".Vornptsg.tmp-dead02", "another file's: not this rewrite's business");
+  int live = open((dir / ".Vornpts.tmp-live01").c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+  FileRewrite w;
+  ASSERT_EQ(w.Begin("VORNPTS"), 0);
+  // While it is written, the temporary file is named after its target and held.
+  int held = -1;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    std::string name = entry.path().filename();
+    if (name.starts_with(".Vornpts.tmp-") && name != ".Vornpts.tmp-live01") {
+      held = open(entry.path().c_str(), O_RDONLY);
+    }
+  }
+  ASSERT_GE(held, 0);
+  EXPECT_NE(flock(held, LOCK_EX | LOCK_NB), 0);
+  close(held);
+  w.Write("new");
+  ASSERT_EQ(w.Commit(), 0);
+  close(live);
+
+  EXPECT_EQ(dir.Read("Vornpts"), "new");
+  EXPECT_FALSE(dir.Exists(".Vornpts.tmp-dead01"));
+  EXPECT_TRUE(dir.Exists(".Vornpts.tmp-live01"));
+  EXPECT_TRUE(dir.Exists(".Vornptsg.tmp-dead02"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
 }
 
 TEST(FileRewrite, AnAbandonedRewriteLeavesNoTrace) {

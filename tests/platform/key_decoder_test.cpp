@@ -55,8 +55,9 @@ TEST(KeyDecoder, SequencesOfTheCommonTerminals) {
       {"\x1a", {26}}, {"\t", {9}},
       // unknown sequences vanish whole; what follows them is kept
       {"\x1b[99~z", {'z'}}, {"\x1b[?1;2cz", {'z'}}, {"\x1b[1;5Xz", {'z'}}, {"\x1b[[Zz", {'z'}},
-      // typed UTF-8 as CP437
-      {"\xC3\xA9", {130}}, {"\xE2\x96\x91", {176}}, {"\xE2\x82\xAC", {}},  // no euro in CP437
+      // typed UTF-8 as CP437; no euro in CP437, and a stray byte is no character
+      {"\xC3\xA9", {130}}, {"\xE2\x96\x91", {176}}, {"\xC2\xA0", {255}},
+      {"\xE2\x82\xAC", {kNoPcCharacter}}, {"\xA9x", {kNoPcCharacter, 'x'}},
       // several keys in one read
       {"ab\x1b[Ac\x1bOP", {'a', 'b', 0, 0x48, 'c', 0, 0x3B}},
   };
@@ -81,13 +82,21 @@ TEST(KeyDecoder, LoneEscapeAndSequencesCutShort) {
   EXPECT_EQ(Decode("\x1b\x1b[A"), (std::vector<int>{27, 0, 0x48}));
   EXPECT_EQ(Decode("\x1b\r"), (std::vector<int>{27, 13}));
   EXPECT_EQ(Decode("\x1b[12\r"), (std::vector<int>{27, '[', '1', '2', 13}));
-  EXPECT_EQ(Decode("\xE2\x96"), (std::vector<int>{0xE2, 0x96}));
-  EXPECT_EQ(Decode("\xC3x"), (std::vector<int>{0xC3, 'x'}));
+  // A character broken off is none; what broke it is a key of its own.
+  EXPECT_EQ(Decode("\xE2\x96"), std::vector<int>{kNoPcCharacter});
+  EXPECT_EQ(Decode("\xC3x"), (std::vector<int>{kNoPcCharacter, 'x'}));
+  EXPECT_EQ(Decode("\xC3\x1b[A"), (std::vector<int>{kNoPcCharacter, 0, 0x48}));
   // Garbage that never ends is dropped rather than waited for.
   std::string noise = "\x1b[" + std::string(40, '1');
   codes.clear();
   EXPECT_EQ(DecodeKeys(noise, false, codes), noise.size());
   EXPECT_TRUE(codes.empty());
+}
+
+TEST(KeyDecoder, ATerminalThatIsNotUtf8TypesItsBytesAsTheyCome) {
+  std::vector<int> codes;
+  EXPECT_EQ(DecodeKeys("Caf\xC3\xA9\x82", true, codes, false), 6u);
+  EXPECT_EQ(codes, (std::vector<int>{'C', 'a', 'f', 0xC3, 0xA9, 0x82}));
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsDecodesOnceComplete) {

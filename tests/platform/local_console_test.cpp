@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/terminal_keyboard.h"
+#include "platform/terminal_resize.h"
 #include "tests/support/fake_keyboard.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -61,6 +65,70 @@ TEST(TerminalKeyboard, DecodesWhatArrivesAndGivesUpAtEndOfInput) {
   EXPECT_EQ(keyboard.ReadKey(), 0);  // gone: returns at once rather than blocking
   EXPECT_FALSE(keyboard.KeyWaiting());
   EXPECT_EQ(keyboard.KeyWaiter(), nullptr);
+}
+
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+TEST(ResizeSignal, EachResizeMakesTheDescriptorReadableUntilTaken) {
+  struct sigaction before {};
+  ::sigaction(SIGWINCH, nullptr, &before);
+  {
+    std::unique_ptr<ResizeSignal> resize = ResizeSignal::Install();
+    ASSERT_NE(resize, nullptr);
+    EXPECT_FALSE(Readable(resize->WakeDescriptor()));
+    EXPECT_FALSE(resize->Take());
+    ::raise(SIGWINCH);
+    ::raise(SIGWINCH);
+    EXPECT_TRUE(Readable(resize->WakeDescriptor()));
+    EXPECT_TRUE(resize->Take());  // both at once
+    EXPECT_FALSE(Readable(resize->WakeDescriptor()));
+    EXPECT_FALSE(resize->Take());
+  }
+  struct sigaction after {};
+  ::sigaction(SIGWINCH, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// A resize while the keyboard waits ends the wait, so the screen is drawn anew before any key.
+TEST(TerminalKeyboard, AWaitForAKeyWakesForTheWakeDescriptor) {
+  Pipe in;
+  Pipe wake;
+  TerminalKeyboard keyboard(in.fds[0]);
+  keyboard.SetWakeDescriptor(wake.fds[0]);
+  ASSERT_NE(keyboard.KeyWaiter(), nullptr);
+  EXPECT_EQ(keyboard.KeyWaiter()->WakeDescriptor(), wake.fds[0]);
+  int waits = 0;
+  keyboard.SetBeforeWait([&] {
+    if (++waits == 1) {
+      wake.Send("w");  // as a resize just before the wait blocks
+    } else {
+      EXPECT_EQ(wake.Drain(), "w");
+      in.Send("k");
+    }
+  });
+  ::alarm(10);  // a wait that never wakes ends the test instead of hanging it
+  EXPECT_EQ(keyboard.ReadKey(), 'k');
+  EXPECT_EQ(waits, 2);
+  keyboard.SetBeforeWait({});
+  wake.Send("w");
+  Waitable* sources[] = {keyboard.KeyWaiter()};
+  SystemClock().Wait(-1, sources);
+  ::alarm(0);
+  EXPECT_FALSE(keyboard.KeyWaiting());
+}
+
+TEST(TerminalKeyboard, TypedTextIsPcCharactersOnAUtf8TerminalOnly) {
+  for (bool utf8 : {true, false}) {
+    Pipe in;
+    TerminalKeyboard keyboard(in.fds[0], utf8);
+    in.Send("Caf\xC3\xA9\xE2\x82\xAC");  // "Café€"
+    std::vector<int> want = utf8 ? std::vector<int>{'C', 'a', 'f', 130, kNoPcCharacter}
+                                 : std::vector<int>{'C', 'a', 'f', 0xC3, 0xA9, 0xE2, 0x82, 0xAC};
+    EXPECT_EQ(ReadAll(keyboard), want) << utf8;
+  }
 }
 
 TEST(FakeKeyboard, KeysComeWhenDueAndWaitsEndAtTheirTick) {
@@ -143,6 +211,37 @@ TEST(OpenLocalConsole, TerminalWhenStdioIsTheSysopsTerminal) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   ::close(master);
   ::close(slave);
+}
+
+void SetSize(int fd, int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ASSERT_EQ(::ioctl(fd, TIOCSWINSZ, &size), 0);
+}
+
+TEST(OpenLocalConsole, DrawsForTheTerminalsSizeAndAnewAfterAResize) {
+  testing::Pty terminal;
+  SetSize(terminal.master(), 80, 24);
+  auto console = OpenLocalConsole(false, terminal.slave(), terminal.slave());
+  ASSERT_NE(console->terminalView, nullptr);
+  console->screen.GotoXY(1, 25);
+  console->screen.Write("status line");
+  console->screen.GotoXY(1, 1);
+  console->screen.Present();
+  ASSERT_TRUE(terminal.ReadUntil("this terminal has 80 x 24", 5000)) << terminal.Output();
+  EXPECT_EQ(terminal.Output().find("status line"), std::string::npos);
+
+  SetSize(terminal.master(), 80, 25);
+  ::raise(SIGWINCH);
+  terminal.Write("x");  // the wait below ends on the key; the redraw comes before it blocks
+  Waitable* sources[] = {console->keyboard->KeyWaiter()};
+  SystemClock().Wait(-1, sources);
+  ASSERT_TRUE(terminal.ReadUntil("status line", 5000)) << terminal.Output();
+  std::string redrawn = terminal.Output().substr(terminal.Output().find("80 x 24"));
+  EXPECT_NE(redrawn.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(redrawn.find("this terminal has"), std::string::npos);
+  EXPECT_EQ(console->keyboard->ReadKey(), 'x');
 }
 
 TEST(TeletypeWriter, TranslatesOnlyWhenAsked) {

@@ -36,8 +36,11 @@ class TerminalFile {
 
 // A terminal as far as the view uses one: cursor positioning, clearing, colours and text that
 // does not wrap by itself (real terminals defer the wrap at the last column). ASCII glyphs only.
+// Nothing may be drawn or placed outside its size.
 class ReplayTerminal {
  public:
+  ReplayTerminal(int columns = LocalScreen::kColumns, int rows = LocalScreen::kRows)
+      : columns(columns), rows(rows) {}
   void Play(const std::string& out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
       if (out[i] == '\x1b') {
@@ -45,7 +48,8 @@ class ReplayTerminal {
         Sequence(out.substr(i + 2, end - i - 2), out[end]);
         i = end;
       } else if (out[i] != '\a') {
-        ASSERT_LE(column, LocalScreen::kColumns) << "drawn past the edge";
+        ASSERT_LE(column, columns) << "drawn past the edge";
+        ASSERT_LE(row, rows) << "drawn below the bottom";
         screen.PutCell(column++, row, static_cast<std::uint8_t>(out[i]), attribute);
       }
     }
@@ -55,6 +59,7 @@ class ReplayTerminal {
       std::size_t semi = p.find(';');
       row = p.empty() ? 1 : std::stoi(p.substr(0, semi));
       column = semi == std::string::npos ? 1 : std::stoi(p.substr(semi + 1));
+      EXPECT_TRUE(row <= rows && column <= columns) << "cursor outside: " << column << "," << row;
     } else if (final == 'J') {
       screen.Clear();
     } else if (final == 'm' && p.size() > 1) {
@@ -72,6 +77,14 @@ class ReplayTerminal {
     EXPECT_EQ(column, model.Column());
     EXPECT_EQ(row, model.Row());
   }
+  // Terminal rows first.. show the model's rows from `top` on, in their first `width` columns.
+  void ExpectRows(const LocalScreen& model, int first, int last, int top, int width) const {
+    for (int r = first; r <= last; ++r)
+      EXPECT_EQ(screen.RowText(r).substr(0, width), model.RowText(top + r - first).substr(0, width))
+          << "terminal row " << r;
+  }
+  int columns;
+  int rows;
   LocalScreen screen;
   int column = 1;
   int row = 1;
@@ -119,6 +132,59 @@ TEST(TerminalView, FirstPresentDrawsTheWholeScreenThenOnlyChanges) {
   view.Invalidate();
   screen.Present();
   EXPECT_GT(file.New().size(), 2000u);
+}
+
+// A terminal smaller than the screen shows what fits, keeps the cursor in sight and says on its
+// bottom row what it lacks; a larger one shows the whole screen again.
+TEST(TerminalView, DrawsWhatFitsTheTerminalsSize) {
+  TerminalFile file;
+  LocalScreen screen;
+  TerminalView view(file.Fd(), false);
+  view.Resize({80, 24});
+  screen.AttachView(&view);
+  Scribble(screen);
+  screen.PutCell(1, 25, 'S', 0x1F);  // the last row, which has no room
+  screen.Present();
+  ReplayTerminal small(80, 24);
+  small.Play(file.New());
+  small.ExpectRows(screen, 1, 23, 1, 80);
+  EXPECT_EQ(small.screen.RowText(24).find(" This screen needs 80 x 25; this terminal has 80 x 24 "),
+            0u);
+  EXPECT_EQ(small.screen.Cell(2, 24).attribute, 0x70);
+  EXPECT_EQ(small.column, 33);
+  EXPECT_EQ(small.row, 7);
+
+  // The cursor on the bottom row: the rows above it are shown, the notice stays.
+  screen.GotoXY(5, 25);
+  screen.Present();
+  small.Play(file.New());
+  small.ExpectRows(screen, 1, 23, 3, 80);
+  EXPECT_EQ(small.screen.RowText(24).find(" This screen needs 80 x 25;"), 0u);
+  EXPECT_EQ(small.column, 5);
+  EXPECT_EQ(small.row, 23);
+
+  view.Resize({100, 30});
+  screen.Present();
+  ReplayTerminal large;  // nothing is drawn outside the 80 x 25 of the screen
+  large.Play(file.New());
+  large.ExpectShows(screen);
+
+  view.SetSmallNotice("The status lines need 25 rows");
+  view.Resize({60, 20});
+  screen.GotoXY(70, 3);
+  screen.Present();
+  ReplayTerminal narrow(60, 20);
+  narrow.Play(file.New());
+  narrow.ExpectRows(screen, 1, 19, 1, 60);
+  EXPECT_EQ(narrow.screen.RowText(20).substr(0, 60),
+            " The status lines need 25 rows; this terminal has 60 x 20   ");
+  EXPECT_EQ(narrow.column, 60);
+  EXPECT_EQ(narrow.row, 3);
+  // Only what changed afterwards, within the size.
+  screen.PutCell(61, 4, 'X', 7);
+  screen.PutCell(2, 4, 'Y', 7);
+  screen.Present();
+  EXPECT_EQ(file.New(), "\x1b[?25l\x1b[4;2H\x1b[0;37;40mY\x1b[3;60H\x1b[?25h");
 }
 
 TEST(TerminalView, NeighbouringChangesNeedNoCursorMoves) {

@@ -100,6 +100,12 @@ TEST_F(FieldEditorTest, KeysOnAShownValue) {
       {"F1 leaves", 20, {0, scan::kF1}, "HELLO", keycode::kF1, 0},
       {"Esc leaves with the edit made", 20, {0, scan::kEnd, 'S', 27}, "HELLOS", keycode::kEsc, 0},
       {"PgDn leaves", 20, {0, scan::kPgDn}, "HELLO", keycode::kPgDn, 0},
+      // PC characters of the upper half (typed on a UTF-8 terminal as "é" or "╔")
+      {"an accented letter types as itself", 20, {'C', 'a', 'f', 130, '\r'}, "Caf\x82", 13, 0},
+      {"a typed character is never a key", 20, {201, 225, '\r'}, "\xC9\xE1", 13, 0},
+      {"an extended key is never a character", 20, {0, 0x16, '\r'}, "HELLO", 13, 1},  // Alt-U
+      {"a character with no PC form is refused", 20, {0, scan::kEnd, kNoPcCharacter, '\r'}, "HELLO",
+       13, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,6 +343,7 @@ TEST(FieldEditorKeys, ExtendedKeysBecomeScanCodePlus142) {
       {{'a'}, 'a'},          {{0, scan::kF1}, 201},  {{0, scan::kF10}, 210},
       {{0, scan::kHome}, 213}, {{0, scan::kDel}, 225}, {{0, scan::kCtrlEnd}, 3},
       {{0, 114}, 0},         // the sum is kept to 8 bits
+      {{kNoPcCharacter}, '?'},  // a character with no PC form, as a typed line takes it
   };
   for (const Case& c : cases) {
     testing::FakeClock clock;

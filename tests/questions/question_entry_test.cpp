@@ -14,6 +14,7 @@
 #include "tests/questions/editor_keys.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_keyboard.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -197,6 +198,20 @@ TEST_F(QuestionEntryTest, FileFailuresAreRunTimeErrors) {
     QuestionEntry run(screen, e);
     EXPECT_EQ(run.Run(), kRunErrorWrite);
     EXPECT_EQ(script.Queued(), 2u);  // it stopped at once, before another entry
+    ::unlink((dir / "new_ques.dat").c_str());
+  }
+  {
+    // Room for part of the line only: none of it stays behind the old lines.
+    const std::string before = "OLD,ONE,Bob\r\n";
+    dir.Write("new_ques.dat", before);
+    FakeKeyboard script(clock);
+    script.PushText("a question too long for the disk\ranswer\ry\r\r\r");
+    FieldEditor e(screen, script, clock);
+    QuestionEntry run(screen, e);
+    testing::FileSizeLimit full(before.size() + 8);
+    ASSERT_TRUE(full.Active());
+    EXPECT_EQ(run.Run(), kRunErrorWrite);
+    EXPECT_EQ(File(), before);
   }
 }
 

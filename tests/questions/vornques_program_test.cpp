@@ -21,7 +21,8 @@ constexpr int kGuardMs = 20000;  // only against a program that never ends
 
 class ConsoleRun {
  public:
-  explicit ConsoleRun(const std::string& folder) {
+  // `locale`: the terminal's LC_ALL, when given.
+  explicit ConsoleRun(const std::string& folder, const char* locale = nullptr) {
     const char* bin = std::getenv("BRIMWOLD_BIN");
     std::string program = std::string(bin != nullptr ? bin : ".") + "/vornques";
     winsize size{};
@@ -31,6 +32,7 @@ class ConsoleRun {
     if (pid_ == 0) {
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::setenv("TERM", "xterm", 1);
+      if (locale != nullptr) ::setenv("LC_ALL", locale, 1);
       ::execl(program.c_str(), "vornques", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -105,18 +107,35 @@ TEST(VornquesProgram, TypedQuestionIsAppendedAndTheProgramEnds) {
       run.Output().size() > 40 ? run.Output().size() - 40 : 0);
 }
 
-TEST(VornquesProgram, TerminationSignalKeepsConfirmedLinesAndRestoresTheTerminal) {
+TEST(VornquesProgram, TextTypedOnAUtf8TerminalIsStoredInThePcCharacterSet) {
   testing::TempDir dir;
-  ConsoleRun run(dir.Path());
+  ConsoleRun run(dir.Path(), "C.UTF-8");
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("terminates program"));
-  run.Type("first\rone\ry\r");
-  run.Type("#");
-  ASSERT_TRUE(run.WaitFor("#"));  // the next entry is under way: the first one is stored
-  run.Signal(SIGTERM);
+  run.Type("caf\xC3\xA9 \xE2\x82\xAC\r");  // "café €": the euro is refused with the bell
+  run.Type("ol\xC3\xA9\r");
+  run.Type("Y\r");
+  run.Type("\r\r");
   EXPECT_EQ(run.Finish(), 0);
-  EXPECT_EQ(dir.Read("new_ques.dat"), "FIRST,ONE,Sysop\r\n");
-  EXPECT_TRUE(run.Output().ends_with("\x1b[0m\x1b[?25h"));
+  EXPECT_EQ(dir.Read("new_ques.dat"), "CAF\x82 ,OL\x82,Sysop\r\n");
+  EXPECT_NE(run.Output().find('\a'), std::string::npos);
+}
+
+TEST(VornquesProgram, StopSignalsKeepConfirmedLinesAndRestoreTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    testing::TempDir dir;
+    ConsoleRun run(dir.Path());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor("terminates program"));
+    run.Type("first\rone\ry\r");
+    run.Type("#");
+    ASSERT_TRUE(run.WaitFor("#"));  // the next entry is under way: the first one is stored
+    run.Signal(signal);
+    EXPECT_EQ(run.Finish(), 0);
+    EXPECT_EQ(dir.Read("new_ques.dat"), "FIRST,ONE,Sysop\r\n");
+    EXPECT_TRUE(run.Output().ends_with("\x1b[0m\x1b[?25h"));
+  }
 }
 
 }  // namespace
@@ -125,13 +144,17 @@ TEST(VornquesProgram, TerminationSignalKeepsConfirmedLinesAndRestoresTheTerminal
 namespace brimwold {
 namespace {
 
+// vornques in `dir`, then its exit status and the terminal's settings.
+std::string VornquesIn(const testing::TempDir& dir) {
+  return "cd '" + dir.Path() + "' && '" + testing::ProgramPath("vornques") +
+         "'; echo EXIT=$?; stty -a; sleep 60";
+}
+
 // As the sysop sees it in a terminal: the entry screen, the carried confirmation, Esc, the end.
 TEST(VornquesProgram, InATerminalWindow) {
   if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   testing::TempDir dir;
-  testing::TmuxWindow window(dir.Path(), "cd '" + dir.Path() + "' && '" +
-                                             testing::ProgramPath("vornques") +
-                                             "'; echo EXIT=$?; stty -a; sleep 60");
+  testing::TmuxWindow window(dir.Path(), VornquesIn(dir));
   ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
   window.Keys("'who wrote hamlet, and when?' Enter");
   window.Keys("shakespeare Enter");
@@ -151,6 +174,28 @@ TEST(VornquesProgram, InATerminalWindow) {
   std::string screen = window.Screen();
   EXPECT_NE(screen.find(" icanon"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
+}
+
+// The entry form waits for a key without end; a resize must still wake it to draw anew.
+TEST(VornquesProgram, DrawsAnewWhenTheTerminalIsResized) {
+  if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  testing::TmuxWindow window(dir.Path(), VornquesIn(dir));
+  ASSERT_TRUE(window.Shows("Question  :")) << window.Screen();
+  window.Resize(60, 20);
+  ASSERT_TRUE(window.Shows(" This screen needs 80 x 25; this terminal has 60 x 20"))
+      << window.Screen();
+  EXPECT_EQ(window.Row(1).find("Brimwold Question Entry"), 28u) << window.Screen();
+  EXPECT_EQ(window.Row(10).find(" Question  : "), 0u) << window.Screen();
+  window.Keys("abc");
+  EXPECT_TRUE(window.Shows("Question  : abc")) << window.Screen();
+  window.Resize(80, 25);
+  ASSERT_TRUE(window.Shows("Blank response terminates program")) << window.Screen();
+  EXPECT_EQ(window.Screen().find("This screen needs"), std::string::npos) << window.Screen();
+  EXPECT_EQ(window.Row(10).find(" Question  : abc"), 0u) << window.Screen();
+  window.Keys("Enter Enter Enter Enter");
+  EXPECT_TRUE(window.Shows("EXIT=0", 10000)) << window.Screen();
+  EXPECT_EQ(dir.Read("new_ques.dat"), "");
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ DoorRig::DoorRig(const TestBoard& board, std::vector<std::string> parameters) {
     printed.push_back(device + ":" + std::string(text));
     return true;
   };
+  devices.hangupSignal = &hangup;
   layer = std::make_unique<DoorLayer>(std::move(devices));
   layer->Initialise(parameters);
 }

@@ -69,6 +69,7 @@ class DoorRig {
   std::unique_ptr<FakeSerialLine> pendingLine;
   std::vector<std::string> environment;  // "NAME=value"
   std::vector<std::string> printed;
+  volatile int hangup = 0;  // what SIGTERM / SIGHUP would set
   std::unique_ptr<DoorLayer> layer;
 };
 

@@ -23,14 +23,15 @@ std::string Run(const std::string& command) {
 
 bool HaveTmux() { return std::system("tmux -V > /dev/null 2>&1") == 0; }
 
-TmuxWindow::TmuxWindow(const std::string& dir, const std::string& command)
+TmuxWindow::TmuxWindow(const std::string& dir, const std::string& command, int columns, int rows)
     : socket_(dir + "/tmux.sock") {
   std::string quoted;
   for (char c : command) {
     if (c == '"' || c == '\\' || c == '$' || c == '`') quoted += '\\';
     quoted += c;
   }
-  Tmux("new-session -d -x 80 -y 25 \"" + quoted + "\"");
+  Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " \"" +
+       quoted + "\"");
 }
 
 TmuxWindow::~TmuxWindow() { Tmux("kill-server"); }
@@ -38,6 +39,10 @@ TmuxWindow::~TmuxWindow() { Tmux("kill-server"); }
 void TmuxWindow::Keys(const std::string& keys) {
   Tmux("send-keys " + keys);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void TmuxWindow::Resize(int columns, int rows) {
+  Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
 std::string TmuxWindow::Screen() { return Tmux("capture-pane -p"); }

@@ -1,5 +1,6 @@
-// A program in its own tmux server and window of 80 x 25, as on a sysop's terminal: keys are
-// sent to the window and its screen is read back.
+// A program in its own tmux server and window (80 x 25 unless told), as on a sysop's terminal:
+// keys are sent to the window, its screen is read back, and it can be resized as a sysop drags
+// the terminal's corner.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@ bool HaveTmux();
 class TmuxWindow {
  public:
   // Runs the shell command `command` in the window; the server's socket lies in `dir`.
-  TmuxWindow(const std::string& dir, const std::string& command);
+  TmuxWindow(const std::string& dir, const std::string& command, int columns = 80, int rows = 25);
   ~TmuxWindow();
   TmuxWindow(const TmuxWindow&) = delete;
   TmuxWindow& operator=(const TmuxWindow&) = delete;
@@ -20,6 +21,8 @@ class TmuxWindow {
   std::string Screen();
   std::string Row(int row);  // 1-based
   bool Shows(const std::string& text, int timeoutMs = 5000);
+  // The program receives SIGWINCH as from a real terminal.
+  void Resize(int columns, int rows);
 
  private:
   std::string Tmux(const std::string& args);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# make install as a packager runs it: into a staging folder (DESTDIR) under a prefix. Every built
+# program lands stripped in bin/ and runs from there, its manual page in share/man/man1 reads
+# cleanly with man -l, and the demo board is whole under share/brimwold/demo.
+#   installed_files_test.sh BUILD_DIR SOURCE_DIR "PROGRAM..."
+set -euo pipefail
+build=$1 source=$2 programs=$3
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR=$stage cmake --install "$build" --prefix /opt/brimwold --strip > "$stage/install.log"
+root=$stage/opt/brimwold
+
+for program in $programs; do
+  binary=$root/bin/$program
+  [ -x "$binary" ] || fail "$program is not installed in bin/"
+  if readelf -S "$binary" | grep -q '\.symtab'; then fail "$program is not stripped"; fi
+  "$binary" --version | grep -q "^$program (Brimwold) " || fail "$program --version from bin/"
+  page=$root/share/man/man1/$program.1
+  [ -f "$page" ] || fail "no manual page for $program"
+  if command -v man > /dev/null; then
+    warnings=$(MANWIDTH=80 man --warnings=w -l "$page" 2>&1 > "$stage/page.txt") || true
+    [ -z "$warnings" ] || fail "man -l $program.1: $warnings"
+    for section in NAME SYNOPSIS OPTIONS FILES "EXIT STATUS"; do
+      grep -q "^$section" "$stage/page.txt" || fail "$program.1 has no $section"
+    done
+    grep -q "^       $program " "$stage/page.txt" || fail "$program.1 does not name $program"
+  fi
+done
+# Nothing but the listed programs is installed: no test or benchmark comes along.
+extra=$(ls "$root/bin" | grep -vxF -f <(tr ' ' '\n' <<< "$programs") || true)
+[ -z "$extra" ] || fail "installed besides the programs: $extra"
+
+diff -r "$source/demo/board" "$root/share/brimwold/demo" || fail "the demo board differs"
