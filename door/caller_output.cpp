@@ -73,17 +73,18 @@ void DoorLayer::ServeSysopDuringOutput() {
     lastLocalKeyTick_ = tick;
     LocalKeyDuringOutput();
   }
-  if (Due(tick, lastDrawTick_, kLocalDrawEveryMs)) {
-    drawnGeneration_ = screen_.Generation();
-    screen_.Present();
-  }
+  if (Due(tick, lastDrawTick_, kLocalDrawEveryMs)) DrawLocal();
 }
 
 void DoorLayer::DrawLocalWhenDue() {
-  if (Due(clock_.Tick(), lastDrawTick_, kLocalDrawEveryMs)) {
-    drawnGeneration_ = screen_.Generation();
-    screen_.Present();
-  }
+  if (Due(clock_.Tick(), lastDrawTick_, kLocalDrawEveryMs)) DrawLocal();
+}
+
+// Drawn as before a wait for a key, whose step also takes in a resized terminal.
+void DoorLayer::DrawLocal() {
+  drawnGeneration_ = screen_.Generation();
+  if (Waitable* keys = keyboard_.KeyWaiter()) keys->BeforeWait();
+  screen_.Present();
 }
 
 int DoorLayer::MsToNextDraw() {

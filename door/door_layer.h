@@ -194,6 +194,7 @@ class DoorLayer {
   void LocalEcho(std::string_view text);
   void ServeSysopDuringOutput();
   void DrawLocalWhenDue();
+  void DrawLocal();
   int MsToNextDraw();
   void FlushFileLine(std::string& line, int mode, bool lineEnd);
   void ReplaceDollarCodes(std::string& line);

@@ -38,12 +38,15 @@ class Waitable {
 };
 
 // Another source as it is, but with a different thing to do just before a wait (a wait for the
-// caller's line draws the sysop's screen less often than a wait for a key does).
+// caller's line draws the sysop's screen less often than a wait for a key does). The source's
+// wake descriptor is not passed on: only the source's own before-wait step empties it, so what
+// it signals (a resize) is taken when that step next runs.
 class RehookedWaitable final : public Waitable {
  public:
   RehookedWaitable(Waitable& source, std::function<void()> beforeWait)
       : source_(source), beforeWait_(std::move(beforeWait)) {}
   int WaitDescriptor() const override { return source_.WaitDescriptor(); }
+  int WakeDescriptor() const override { return -1; }
   short WaitEvents() const override { return source_.WaitEvents(); }
   std::optional<std::int64_t> ReadyAtTick() const override { return source_.ReadyAtTick(); }
   void BeforeWait() override { beforeWait_(); }
