@@ -25,6 +25,9 @@ constexpr std::int64_t kLocalDrawEveryMs = 80;
 constexpr std::size_t kReadAhead = 65536;
 
 constexpr ControlSet kFileLineBytes{'\r', '\n', kCtrlZ};
+constexpr ControlSet kControlCharacters{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 // The first CR, LF or Ctrl-Z in [from, to), or `to`.
 const char* NextLineByte(const char* from, const char* to) {
@@ -96,6 +99,14 @@ int DoorLayer::MsToNextDraw() {
 
 void DoorLayer::DisplayText(std::string_view text) {
   ServeSysopDuringOutput();
+  // Printable text that starts inside a scroll window above the status lines only ever wraps
+  // and scrolls there, as its split pieces would: it goes out whole.
+  if (screen_.Row() <= screen_.WindowBottom() && screen_.WindowBottom() <= 23 &&
+      kControlCharacters.Find(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) ==
+          text.size()) {
+    if (!text.empty()) SendOut(text);
+    return;
+  }
   while (!text.empty()) {
     int row = screen_.Row();
     int column = screen_.Column();
