@@ -429,7 +429,7 @@ std::string Machine() {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == kStraightWriter) return StraightWriter(argv[2], argv[3]);
-  int runs = 9, idleSeconds = 20, doorCount = 32;
+  int runs = 15, idleSeconds = 20, doorCount = 32;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     int value = std::atoi(argv[i + 1]);
