@@ -25,9 +25,7 @@ constexpr std::int64_t kLocalDrawEveryMs = 80;
 constexpr std::size_t kReadAhead = 65536;
 
 constexpr ControlSet kFileLineBytes{'\r', '\n', kCtrlZ};
-constexpr ControlSet kControlCharacters{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+constexpr ControlSet kControlCharacters = ControlSet::All();
 
 // The first CR, LF or Ctrl-Z in [from, to), or `to`.
 const char* NextLineByte(const char* from, const char* to) {

@@ -17,6 +17,12 @@ class ControlSet {
   constexpr ControlSet(std::initializer_list<std::uint8_t> members) {
     for (std::uint8_t m : members) in_[m] = true;
   }
+  // Every byte below 32.
+  static constexpr ControlSet All() {
+    ControlSet set({});
+    for (std::size_t b = 0; b < 32; ++b) set.in_[b] = true;
+    return set;
+  }
 
   // The index of the first member in bytes[0, size), or `size`.
   std::size_t Find(const std::uint8_t* bytes, std::size_t size) const {

@@ -27,6 +27,14 @@ int Index(int column, int row) { return (row - 1) * LocalScreen::kColumns + (col
 constexpr ControlSet kDeviceControls{kBel, kBs, kTab, kLf, kCr};
 constexpr ControlSet kConsoleControls{kBel, kBs, kTab, kLf, kCr, kEsc};
 
+// Four characters with the attribute as the four cells they make, in the cells' byte order.
+std::uint64_t FourCells(std::uint32_t characters, std::uint8_t attribute) {
+  std::uint64_t x = characters;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
+  return x | (0x0100010001000100ULL * attribute);
+}
+
 }  // namespace
 
 LocalScreen::LocalScreen() {
@@ -61,14 +69,6 @@ void LocalScreen::ConsoleWrite(std::string_view bytes) {
       i += run;
     }
   }
-}
-
-// Four characters with the attribute as the four cells they make, in the cells' byte order.
-std::uint64_t FourCells(std::uint32_t characters, std::uint8_t attribute) {
-  std::uint64_t x = characters;
-  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
-  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
-  return x | (0x0100010001000100ULL * attribute);
 }
 
 void LocalScreen::DrawRun(const std::uint8_t* run, std::size_t size) {
