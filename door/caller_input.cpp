@@ -134,7 +134,7 @@ int DoorLayer::WaitForKey() {
 
 void DoorLayer::InputLine(std::string& text, std::size_t max) {
   ColourReset();
-  if (LineCount > 1000) TypeAhead.clear();
+  if (LineCount > kLinesCountedAtMost) TypeAhead.clear();  // output was aborted
   LineCount = 1;
   DisplayText(text);
   int key;

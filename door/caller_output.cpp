@@ -6,15 +6,39 @@
 
 #include "door/door_layer.h"
 #include "door/text_utils.h"
+#include "platform/byte_scan.h"
 
 namespace brimwold {
 
 namespace {
 
 constexpr char kEsc = 27;
+constexpr char kCtrlZ = 26;
 constexpr std::size_t kFileLineMax = 128;
 constexpr std::size_t kTextMax = 255;
 constexpr std::int64_t kLineCarrierEveryMs = 100;
+// While output flows the local keyboard is looked at this often, not at every text ...
+constexpr std::int64_t kLocalKeyEveryMs = 5;
+// ... and the sysop's screen drawn this often, so that it is never 100 ms behind.
+constexpr std::int64_t kLocalDrawEveryMs = 80;
+// Display files are read this much at a time.
+constexpr std::size_t kReadAhead = 65536;
+
+constexpr ControlSet kFileLineBytes{'\r', '\n', kCtrlZ};
+constexpr ControlSet kControlCharacters = ControlSet::All();
+
+// The first CR, LF or Ctrl-Z in [from, to), or `to`.
+const char* NextLineByte(const char* from, const char* to) {
+  return from + kFileLineBytes.Find(reinterpret_cast<const std::uint8_t*>(from),
+                                    static_cast<std::size_t>(to - from));
+}
+
+// At least `everyMs` since `last` (or the clock went back): then `last` becomes `now`.
+bool Due(std::int64_t now, std::int64_t& last, std::int64_t everyMs) {
+  if (now - last < everyMs && now >= last) return false;
+  last = now;
+  return true;
+}
 
 std::string Spaced(int n) { return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' '); }
 
@@ -43,17 +67,54 @@ void DoorLayer::LocalKeyDuringOutput() {
   }
 }
 
+void DoorLayer::ServeSysopDuringOutput() {
+  std::int64_t tick = clock_.Tick();
+  if (!localKeyLooked_ || Due(tick, lastLocalKeyTick_, kLocalKeyEveryMs)) {
+    localKeyLooked_ = true;
+    lastLocalKeyTick_ = tick;
+    LocalKeyDuringOutput();
+  }
+  if (Due(tick, lastDrawTick_, kLocalDrawEveryMs)) DrawLocal();
+}
+
+void DoorLayer::DrawLocalWhenDue() {
+  if (Due(clock_.Tick(), lastDrawTick_, kLocalDrawEveryMs)) DrawLocal();
+}
+
+// Drawn as before a wait for a key, whose step also takes in a resized terminal.
+void DoorLayer::DrawLocal() {
+  drawnGeneration_ = screen_.Generation();
+  if (Waitable* keys = keyboard_.KeyWaiter()) keys->BeforeWait();
+  screen_.Present();
+}
+
+int DoorLayer::MsToNextDraw() {
+  DrawLocalWhenDue();
+  if (screen_.Generation() == drawnGeneration_) return -1;  // nothing new to show
+  std::int64_t since = clock_.Tick() - lastDrawTick_;
+  return static_cast<int>(std::clamp<std::int64_t>(kLocalDrawEveryMs - since, 1, kLocalDrawEveryMs));
+}
+
 void DoorLayer::DisplayText(std::string_view text) {
-  LocalKeyDuringOutput();
+  ServeSysopDuringOutput();
+  // Printable text that starts inside a scroll window above the status lines only ever wraps
+  // and scrolls there, as its split pieces would: it goes out whole.
+  if (screen_.Row() <= screen_.WindowBottom() && screen_.WindowBottom() <= 23 &&
+      kControlCharacters.Find(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) ==
+          text.size()) {
+    if (!text.empty()) SendOut(text);
+    return;
+  }
   while (!text.empty()) {
     int row = screen_.Row();
     int column = screen_.Column();
     if (row > 20 && text.size() > 1 && column + static_cast<int>(text.size()) > 80) {
-      // Split so that the DOS console never wraps on the bottom rows.
+      // Split so that the DOS console never wraps on the bottom rows: what fits the row, then
+      // the one character that wraps it.
       std::size_t first = static_cast<std::size_t>(std::max(0, 80 - column));
       first = std::min(first, text.size() - 1);
-      if (first > 0) DisplayText(text.substr(0, first));
-      DisplayChar(text[first]);
+      if (first > 0) SendOut(text.substr(0, first));
+      SendOut(text.substr(first, 1));
       text.remove_prefix(first + 1);
       continue;
     }
@@ -88,7 +149,10 @@ void DoorLayer::NewLine() {
   if (serial_) serial_->WaitOutputAtMost(SerialDriver::kSendLowMark);
   DisplayChar('\r');
   DisplayChar('\n');
-  LineCount = static_cast<std::int16_t>(LineCount + 1);
+  // Non-stop lasts until the next input, and counting never takes the count to a stop.
+  if (LineCount >= 0 && LineCount < kLinesCountedAtMost) {
+    LineCount = static_cast<std::int16_t>(LineCount + 1);
+  }
   // A stream of lines looks at the carrier a few times a second, not at every line end.
   std::int64_t tick = clock_.Tick();
   if (tick - lastLineCarrierTick_ >= kLineCarrierEveryMs || tick < lastLineCarrierTick_ ||
@@ -221,24 +285,33 @@ void DoorLayer::DisplayFileMode(std::string_view name, int mode) {
   if (!files_.Open(file, chosen, OpenMode::Read)) return;
   ColourReset();
   std::string line;
-  char block[256];
+  line.reserve(kTextMax);
+  // Read ahead in large blocks; what is shown is the same as byte by byte.
+  std::vector<char> block(kReadAhead);
   bool done = false;
   while (!done) {
-    long got = files_.Read(file, block, sizeof block);
+    long got = files_.Read(file, block.data(), block.size());
     if (got <= 0) break;  // an empty read counts as the end of the file
-    for (long i = 0; i < got && !done; ++i) {
-      char byte = block[i];
-      LastColour.clear();
-      if (byte == '\n') continue;
-      if (byte == 26) {
+    const char* at = block.data();
+    const char* end = at + got;
+    while (at < end && !done) {
+      LastColour.clear();  // the file may have changed colours by itself
+      // The run up to the next line end, Ctrl-Z, or the end of the 128-character piece.
+      const char* stop = NextLineByte(at, std::min(end, at + (kFileLineMax - line.size())));
+      line.append(at, stop);
+      at = stop;
+      if (line.size() >= kFileLineMax) {
+        FlushFileLine(line, mode, false);
+        continue;
+      }
+      if (at == end) break;
+      char byte = *at++;
+      if (byte == kCtrlZ) {
         done = true;
       } else if (byte == '\r') {
         FlushFileLine(line, mode, true);
         if (MorePrompt()) done = true;
-      } else {
-        line.push_back(byte);
-        if (line.size() >= kFileLineMax) FlushFileLine(line, mode, false);
-      }
+      }  // an LF is skipped
     }
   }
   if (!line.empty()) FlushFileLine(line, mode, false);
@@ -257,19 +330,19 @@ void DoorLayer::FlushFileLine(std::string& line, int mode, bool lineEnd) {
     line.clear();
     return;
   }
-  std::string text = ReplaceDollarCodes(line);
-  line.clear();
-  if (text.size() > 3 && text[0] == kEsc && text[1] == '[' && (text[3] == 'J' || text[2] == 'u')) {
+  ReplaceDollarCodes(line);
+  if (line.size() > 3 && line[0] == kEsc && line[1] == '[' && (line[3] == 'J' || line[2] == 'u')) {
     screen_.SetWindowBottom(25);
     StatusShown = false;
     LineCount = 0;
   }
-  DisplayText(text);
+  DisplayText(line);
+  line.clear();
   if (lineEnd) NewLine();
 }
 
-std::string DoorLayer::ReplaceDollarCodes(std::string line) {
-  if (line.find('$') == std::string::npos) return line;
+void DoorLayer::ReplaceDollarCodes(std::string& line) {
+  if (line.find('$') == std::string::npos) return;
   std::string scratch = IntToText(User.ScratchByte) + Dat.ArchiveExtension;
   const std::pair<std::string_view, std::function<std::string()>> codes[] = {
       {"$C$", [&] { return Pcb.Connect.Get(); }},
@@ -290,7 +363,6 @@ std::string DoorLayer::ReplaceDollarCodes(std::string line) {
     if (line.find(code) != std::string::npos) ReplaceCode(line, code, value());
   }
   if (line.size() > kTextMax) line.resize(kTextMax);
-  return line;
 }
 
 }  // namespace brimwold

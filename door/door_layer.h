@@ -30,6 +30,9 @@ inline constexpr const char* kVersionText = "3.0 of 06-02-89";
 inline constexpr int kCarrierLost = 227;
 inline constexpr int kNoKey = 255;
 inline constexpr std::int16_t kLinesStopped = 2000;
+// Where counting line ends stops: above it only an abort (2000) takes the count, so a caller who
+// is never paused gets a file of any length whole. Non-stop (-30000) is not counted at all.
+inline constexpr std::int16_t kLinesCountedAtMost = 1000;
 inline constexpr std::int16_t kNonStop = -30000;
 
 // How the program ends: DoorEnd and FatalError finish their work and then unwind to the
@@ -199,8 +202,12 @@ class DoorLayer {
   // caller output
   void SendOut(std::string_view text);
   void LocalEcho(std::string_view text);
+  void ServeSysopDuringOutput();
+  void DrawLocalWhenDue();
+  void DrawLocal();
+  int MsToNextDraw();
   void FlushFileLine(std::string& line, int mode, bool lineEnd);
-  std::string ReplaceDollarCodes(std::string line);
+  void ReplaceDollarCodes(std::string& line);
   void FileFlagDialog(std::string rest);
 
   // caller input
@@ -237,6 +244,7 @@ class DoorLayer {
   Keyboard& keyboard_;
   DoorDevices devices_;
   LayerFiles files_;
+  std::unique_ptr<RehookedWaitable> keysDuringOutput_;  // the local keyboard in the driver's waits
   std::unique_ptr<SerialLine> line_;
   std::unique_ptr<SerialDriver> serial_;
 
@@ -265,6 +273,10 @@ class DoorLayer {
   bool debugCapturePaused_ = false;
   bool lineCarrierChecked_ = false;
   std::int64_t lastLineCarrierTick_ = 0;
+  bool localKeyLooked_ = false;
+  std::int64_t lastLocalKeyTick_ = 0;
+  std::int64_t lastDrawTick_ = 0;
+  std::uint64_t drawnGeneration_ = 0;  // of the screen model at that drawing
   int statusColumn_ = 1;
   std::string driverLine_ = "NONE";  // the configuration file's first line
 };

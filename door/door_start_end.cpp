@@ -57,7 +57,11 @@ bool DoorLayer::StartSerial(DriverKind kind, std::string& lineName) {
     return VisitOver || HangupSignalled() ? StallResult::GiveUp : StallResult::KeepWaiting;
   });
   serial_->SetEchoSink([this](std::string_view text) { screen_.Write(text); });
-  if (Waitable* keys = keyboard_.KeyWaiter()) serial_->AddWaitSource(keys);
+  serial_->SetRoundLimit([this] { return MsToNextDraw(); });
+  if (Waitable* keys = keyboard_.KeyWaiter()) {
+    keysDuringOutput_ = std::make_unique<RehookedWaitable>(*keys, [this] { DrawLocalWhenDue(); });
+    serial_->AddWaitSource(keysDuringOutput_.get());
+  }
   serial_->SetSevenBit(Pcb.Graphics == '7');
   serial_->SetNoCtsWait(Dat.NoCtsWait);
   serial_->SerialOpen();

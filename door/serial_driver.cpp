@@ -1,6 +1,7 @@
 #include "door/serial_driver.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brimwold {
 namespace {
@@ -38,9 +39,20 @@ std::optional<std::uint8_t> SerialRing::Take() {
   return byte;
 }
 
-std::span<const std::uint8_t> SerialRing::Front() const {
-  int run = std::min<int>(count_, kSize - head_ + 1);
-  return {bytes_.data() + head_ - 1, static_cast<std::size_t>(run)};
+std::size_t SerialRing::PutRun(const std::uint8_t* data, std::size_t size) {
+  std::size_t taken = std::min<std::size_t>(size, static_cast<std::size_t>(kSize - count_));
+  std::size_t first = std::min<std::size_t>(taken, static_cast<std::size_t>(kSize - tail_ + 1));
+  std::memcpy(bytes_.data() + tail_ - 1, data, first);
+  std::memcpy(bytes_.data(), data + first, taken - first);
+  tail_ = static_cast<std::int16_t>((tail_ - 1 + static_cast<int>(taken)) % kSize + 1);
+  count_ = static_cast<std::int16_t>(count_ + static_cast<int>(taken));
+  return taken;
+}
+
+SerialRing::Pieces SerialRing::Waiting() const {
+  std::size_t first = static_cast<std::size_t>(std::min<int>(count_, kSize - head_ + 1));
+  return {{bytes_.data() + head_ - 1, first},
+          {bytes_.data(), static_cast<std::size_t>(count_) - first}};
 }
 
 void SerialRing::Discard(int n) {
@@ -79,16 +91,16 @@ void SerialDriver::SerialClose(LineModes modes) {
 bool SerialDriver::SerialSend(std::string_view text) {
   pauseChar_ = kPauseKey;
   if (!Interrupt()) return SendDirect(text);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t queued = 0;
   bool gaveUp = false;
   while (true) {
     if (send_.Count() > kSendHighMark && !WaitOutputAtMost(kSendLowMark)) gaveUp = true;
-    while (queued < text.size() && send_.Put(static_cast<std::uint8_t>(text[queued]))) ++queued;
+    queued += send_.PutRun(data + queued, text.size() - queued);
     if (queued == text.size() || gaveUp) break;
   }
-  // Small texts are gathered into runs for the line; every wait, read and drain sends the rest,
-  // and the caller's Ctrl-S and Ctrl-K are seen at least once a run.
-  if (send_.Count() >= kSendRun) Service();
+  // Texts are gathered into runs for the line: they leave at the marks, where NewLine and a long
+  // send wait, and at every other wait, read and drain. A kick per text would be a write per text.
   return queued == text.size();
 }
 
@@ -199,12 +211,12 @@ bool SerialDriver::CanTransmit() {
 }
 
 void SerialDriver::TransmitStep() {
-  while (CanTransmit()) {
-    std::span<const std::uint8_t> run = send_.Front();
-    std::size_t taken = line_.Write(run.data(), run.size());
-    if (taken == 0) return;
-    send_.Discard(static_cast<int>(taken));
-  }
+  if (!CanTransmit()) return;
+  SerialRing::Pieces waiting = send_.Waiting();
+  // One write: what the line did not take waits until it has room again, which the waits poll.
+  std::size_t taken = line_.WriteGathered(waiting.first.data(), waiting.first.size(),
+                                          waiting.second.data(), waiting.second.size());
+  send_.Discard(static_cast<int>(taken));
 }
 
 void SerialDriver::PollOnce() {
@@ -272,11 +284,12 @@ bool SerialDriver::WaitFor(const std::function<bool()>& done) {
       StallResult result = stallHandler_();
       stalling_ = false;
       if (result == StallResult::GiveUp) return false;
-      Service();
+      // What the handler sent goes out at the next round, which it makes ready at once.
       if (done()) return true;
     }
     int ms = kWaitRoundMs;
     if (Interrupt() && !send_.Empty() && !paused_ && !noCtsWait_ && !line_.Cts()) ms = kCtsRoundMs;
+    if (int limit = roundLimit_ ? roundLimit_() : -1; limit >= 0) ms = std::min(ms, limit);
     if (carrierLostAt_) {
       std::int64_t left = *carrierLostAt_ + kCarrierGraceMs - clock_.Tick();
       ms = static_cast<int>(std::clamp<std::int64_t>(left, 0, ms));

@@ -36,11 +36,19 @@ class SerialRing {
   static constexpr int kSize = 3000;
 
   void Clear() { head_ = tail_ = 1, count_ = 0; }
+  // The waiting bytes in order: from the head up to the wrap (or the tail), then on from the
+  // ring's start.
+  struct Pieces {
+    std::span<const std::uint8_t> first;
+    std::span<const std::uint8_t> second;
+  };
+
   bool Put(std::uint8_t byte);  // false when full
+  // As much of the bytes as there is room for, copied in at most two pieces; the count taken.
+  std::size_t PutRun(const std::uint8_t* data, std::size_t size);
   std::optional<std::uint8_t> Take();
-  // The bytes from the head up to the wrap (or the tail), and giving up the first n of them.
-  std::span<const std::uint8_t> Front() const;
-  void Discard(int n);
+  Pieces Waiting() const;
+  void Discard(int n);  // gives up the first n waiting bytes
   int Count() const { return count_; }
   bool Empty() const { return count_ == 0; }
   bool Full() const { return count_ == kSize; }
@@ -64,7 +72,6 @@ class SerialDriver {
   static constexpr int kSendHighMark = 2700;  // above it SerialSend waits ...
   static constexpr int kSendLowMark = 2400;   // ... until this many or fewer wait
   static constexpr int kCarrierGraceMs = 2000;
-  static constexpr int kSendRun = 2048;  // queued bytes that make a send go to the line at once
 
   SerialDriver(SerialLine& line, Clock& clock, DriverKind kind);
   SerialDriver(const SerialDriver&) = delete;
@@ -78,6 +85,9 @@ class SerialDriver {
   void SetAbortHandler(std::function<void()> handler) { abortHandler_ = std::move(handler); }
   void SetStallHandler(StallHandler handler) { stallHandler_ = std::move(handler); }
   void SetEchoSink(std::function<void(std::string_view)> sink) { echoSink_ = std::move(sink); }
+  // The longest the next blocking round of a wait may last, in ms (negative: no limit), so that
+  // the layer can draw the sysop's screen while output waits for the line.
+  void SetRoundLimit(std::function<int()> limit) { roundLimit_ = std::move(limit); }
   void AddWaitSource(Waitable* source) { waitSources_.push_back(source); }
 
   void SetPauseChar(std::uint8_t ch) { pauseChar_ = ch; }
@@ -152,6 +162,7 @@ class SerialDriver {
   int escapeLength_ = 0;  // of the escape sequence being sent, for the echo erasure
   std::function<void()> abortHandler_;
   StallHandler stallHandler_;
+  std::function<int()> roundLimit_;
   std::function<void(std::string_view)> echoSink_;
   std::vector<Waitable*> waitSources_;
 };

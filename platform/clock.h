@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace brimwold {
 
@@ -33,6 +35,25 @@ class Waitable {
   virtual short WaitEvents() const;  // POLLIN by default
   virtual std::optional<std::int64_t> ReadyAtTick() const { return std::nullopt; }
   virtual void BeforeWait() {}
+};
+
+// Another source as it is, but with a different thing to do just before a wait (a wait for the
+// caller's line draws the sysop's screen less often than a wait for a key does). The source's
+// wake descriptor is not passed on: only the source's own before-wait step empties it, so what
+// it signals (a resize) is taken when that step next runs.
+class RehookedWaitable final : public Waitable {
+ public:
+  RehookedWaitable(Waitable& source, std::function<void()> beforeWait)
+      : source_(source), beforeWait_(std::move(beforeWait)) {}
+  int WaitDescriptor() const override { return source_.WaitDescriptor(); }
+  int WakeDescriptor() const override { return -1; }
+  short WaitEvents() const override { return source_.WaitEvents(); }
+  std::optional<std::int64_t> ReadyAtTick() const override { return source_.ReadyAtTick(); }
+  void BeforeWait() override { beforeWait_(); }
+
+ private:
+  Waitable& source_;
+  std::function<void()> beforeWait_;
 };
 
 class Clock {

@@ -1,6 +1,10 @@
 #include "platform/local_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/byte_scan.h"
 
 namespace brimwold {
 namespace {
@@ -18,18 +22,80 @@ constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int Index(int column, int row) { return (row - 1) * LocalScreen::kColumns + (column - 1); }
 
+// The bytes the local-screen device acts on; every other byte is drawn. The console's ANSI
+// driver also takes ESC.
+constexpr ControlSet kDeviceControls{kBel, kBs, kTab, kLf, kCr};
+constexpr ControlSet kConsoleControls{kBel, kBs, kTab, kLf, kCr, kEsc};
+
+// Four characters with the attribute as the four cells they make, in the cells' byte order.
+std::uint64_t FourCells(std::uint32_t characters, std::uint8_t attribute) {
+  std::uint64_t x = characters;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
+  return x | (0x0100010001000100ULL * attribute);
+}
+
 }  // namespace
 
-LocalScreen::LocalScreen() = default;
+LocalScreen::LocalScreen() {
+  for (int row = 0; row < kRows; ++row) rowAt_[row] = row;
+}
 
 void LocalScreen::Write(std::string_view bytes) {
   if (view_) view_->Transcript(bytes);
-  for (char c : bytes) DeviceChar(static_cast<std::uint8_t>(c));
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size;) {
+    std::size_t run = kDeviceControls.Find(data + i, size - i);
+    if (run == 0) {
+      DeviceChar(data[i++]);
+    } else {
+      DrawRun(data + i, run);
+      i += run;
+    }
+  }
 }
 
 void LocalScreen::ConsoleWrite(std::string_view bytes) {
   if (view_) view_->Transcript(bytes);
-  for (char c : bytes) ConsoleChar(static_cast<std::uint8_t>(c));
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size;) {
+    std::size_t run = escape_ == Escape::kNone ? kConsoleControls.Find(data + i, size - i) : 0;
+    if (run == 0) {
+      ConsoleChar(data[i++]);
+    } else {
+      DrawRun(data + i, run);
+      i += run;
+    }
+  }
+}
+
+void LocalScreen::DrawRun(const std::uint8_t* run, std::size_t size) {
+  static_assert(sizeof(ScreenCell) == 2);
+  const std::uint8_t attribute = attribute_;
+  while (size > 0) {
+    std::size_t fits = std::min<std::size_t>(size, static_cast<std::size_t>(kColumns - column_ + 1));
+    ScreenCell* cells = RowCells(row_) + (column_ - 1);
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; i + 4 <= fits; i += 4) {
+        std::uint32_t characters;
+        std::memcpy(&characters, run + i, 4);
+        std::uint64_t four = FourCells(characters, attribute);
+        std::memcpy(static_cast<void*>(cells + i), &four, 8);
+      }
+    }
+    for (; i < fits; ++i) cells[i] = {run[i], attribute};
+    run += fits;
+    size -= fits;
+    column_ += static_cast<int>(fits);
+    if (column_ > kColumns) {
+      column_ = 1;
+      LineFeed();
+    }
+  }
+  Changed();
 }
 
 void LocalScreen::DeviceChar(std::uint8_t ch) {
@@ -59,12 +125,8 @@ void LocalScreen::DeviceChar(std::uint8_t ch) {
       column_ = 1;
       break;
     default:
-      cells_[Index(column_, row_)] = {ch, attribute_};
-      if (++column_ > kColumns) {
-        column_ = 1;
-        LineFeed();
-      }
-      break;
+      DrawRun(&ch, 1);
+      return;
   }
   Changed();
 }
@@ -260,7 +322,16 @@ void LocalScreen::EraseLine(int mode) {
 void LocalScreen::Fill(int from, int to) {
   from = std::clamp(from, 0, kColumns * kRows);
   to = std::clamp(to, from, kColumns * kRows);
-  std::fill(cells_.begin() + from, cells_.begin() + to, ScreenCell{' ', attribute_});
+  const ScreenCell blank{' ', attribute_};
+  if (!(blankRow_[0] == blank)) blankRow_.fill(blank);
+  while (from < to) {
+    int row = from / kColumns + 1;
+    int column = from % kColumns;
+    int end = std::min(to, row * kColumns);
+    std::memcpy(RowCells(row) + column, blankRow_.data(),
+                static_cast<std::size_t>(end - from) * sizeof(ScreenCell));
+    from = end;
+  }
   Changed();
 }
 
@@ -286,7 +357,7 @@ void LocalScreen::ClearRow(int row, int fromColumn) {
 
 void LocalScreen::Scroll() {
   int bottom = windowBottom_;
-  std::copy(cells_.begin() + kColumns, cells_.begin() + bottom * kColumns, cells_.begin());
+  std::rotate(rowAt_.begin(), rowAt_.begin() + 1, rowAt_.begin() + bottom);
   Fill((bottom - 1) * kColumns, bottom * kColumns);
 }
 
@@ -294,20 +365,21 @@ void LocalScreen::SetWindowBottom(int row) { windowBottom_ = std::clamp(row, 1, 
 
 void LocalScreen::PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
-  cells_[Index(column, row)] = {character, attribute};
+  RowCells(row)[column - 1] = {character, attribute};
   Changed();
 }
 
 ScreenCell LocalScreen::Cell(int column, int row) const {
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return {};
-  return cells_[Index(column, row)];
+  return RowCells(row)[column - 1];
 }
 
 std::string LocalScreen::RowText(int row) const {
   std::string text;
   if (row < 1 || row > kRows) return text;
   text.reserve(kColumns);
-  for (int c = 1; c <= kColumns; ++c) text.push_back(static_cast<char>(cells_[Index(c, row)].character));
+  const ScreenCell* cells = RowCells(row);
+  for (int c = 0; c < kColumns; ++c) text.push_back(static_cast<char>(cells[c].character));
   return text;
 }
 

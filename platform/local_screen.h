@@ -83,6 +83,8 @@ class LocalScreen {
   static constexpr int kMaxParameters = 16;
 
   void DeviceChar(std::uint8_t ch);
+  // Printable characters (no control character the device acts on) drawn at the cursor.
+  void DrawRun(const std::uint8_t* run, std::size_t size);
   void LineFeed();
   void ConsoleChar(std::uint8_t ch);
   void RunCsi(std::uint8_t final);
@@ -93,8 +95,14 @@ class LocalScreen {
   int Parameter(int index, int fallback) const;
   void Fill(int from, int to);  // cell indexes [from, to) blanked with the current attribute
   void Changed() { ++generation_; }
+  ScreenCell* RowCells(int row) { return &cells_[rowAt_[row - 1] * kColumns]; }
+  const ScreenCell* RowCells(int row) const { return &cells_[rowAt_[row - 1] * kColumns]; }
 
+  // Rows are kept in any order: scrolling moves row numbers, not cells. rowAt_ gives the place
+  // in cells_ of each screen row.
   std::array<ScreenCell, kColumns * kRows> cells_{};
+  std::array<int, kRows> rowAt_{};
+  std::array<ScreenCell, kColumns> blankRow_{};  // a row of blanks in the last attribute used
   int column_ = 1;
   int row_ = 1;
   int windowBottom_ = kRows;

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -95,6 +96,12 @@ bool IsTcpSocket(int fd) {
   return address.ss_family == AF_INET || address.ss_family == AF_INET6;
 }
 
+// Only a pipe or a socket raises SIGPIPE when its reader is gone.
+bool CanRaiseSigpipe(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 bool SameFile(int a, int b) {
   struct stat sa, sb;
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -141,6 +148,7 @@ class PosixSerialLine final : public SerialLine {
         socket_(IsSocket(setup.inFd)),
         network_(socket_ && IsTcpSocket(setup.inFd)),
         modemControl_(!socket_ && HasModemControl(setup.inFd)),
+        sigpipeGuard_(!socket_ && CanRaiseSigpipe(setup.outFd)),
         readWaiter_(*this, false),
         writeWaiter_(*this, true) {
     inTerminal_.Take(inFd_);
@@ -165,12 +173,18 @@ class PosixSerialLine final : public SerialLine {
       if (!Ready(outFd_, POLLOUT)) return 0;
       size = std::min<std::size_t>(size, 256);
     }
-    ssize_t n = socket_ ? send(outFd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT)
-                        : WriteWithoutSigpipe(data, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
-    if (IsHangUpError(errno)) hungUp_ = true;
-    return size;
+    iovec part{const_cast<std::uint8_t*>(data), size};
+    return Send(&part, 1, size);
+  }
+
+  std::size_t WriteGathered(const std::uint8_t* first, std::size_t firstSize,
+                            const std::uint8_t* second, std::size_t secondSize) override {
+    if (hungUp_ || restored_ || firstSize == 0 || secondSize == 0) {
+      return SerialLine::WriteGathered(first, firstSize, second, secondSize);
+    }
+    iovec parts[2] = {{const_cast<std::uint8_t*>(first), firstSize},
+                      {const_cast<std::uint8_t*>(second), secondSize}};
+    return Send(parts, 2, firstSize + secondSize);
   }
 
   std::size_t Read(std::uint8_t* data, std::size_t size) override {
@@ -253,15 +267,34 @@ class PosixSerialLine final : public SerialLine {
     return count == 2 && (fds[1].revents & hangUp) != 0;
   }
 
+  // The bytes the descriptor took of `total`; all of them once the caller is gone.
+  std::size_t Send(iovec* parts, int count, std::size_t total) {
+    ssize_t n;
+    if (socket_) {
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = static_cast<std::size_t>(count);
+      n = sendmsg(outFd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else if (sigpipeGuard_) {
+      n = WritevWithoutSigpipe(parts, count);
+    } else {
+      n = writev(outFd_, parts, count);
+    }
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    if (IsHangUpError(errno)) hungUp_ = true;
+    return total;
+  }
+
   // A pipe whose reader left raises SIGPIPE, which would end the program. The signal is held
   // back for the one write and a pending one taken away, so no process-wide disposition changes
   // (the sysop's DOS shell inherits none).
-  ssize_t WriteWithoutSigpipe(const std::uint8_t* data, std::size_t size) {
+  ssize_t WritevWithoutSigpipe(const iovec* parts, int count) {
     sigset_t pipeOnly, old;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     sigprocmask(SIG_BLOCK, &pipeOnly, &old);
-    ssize_t n = write(outFd_, data, size);
+    ssize_t n = writev(outFd_, parts, count);
     int error = errno;
     if (n < 0 && error == EPIPE && !sigismember(&old, SIGPIPE)) {
       timespec none{0, 0};
@@ -290,6 +323,7 @@ class PosixSerialLine final : public SerialLine {
   bool socket_;
   bool network_;
   bool modemControl_;
+  bool sigpipeGuard_;
   bool hungUp_ = false;
   bool restored_ = false;
   bool released_ = false;

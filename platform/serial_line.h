@@ -18,6 +18,14 @@ class SerialLine {
   // Never block: the bytes taken or given, 0 when the line has none or no room now.
   virtual std::size_t Write(const std::uint8_t* data, std::size_t size) = 0;
   virtual std::size_t Read(std::uint8_t* data, std::size_t size) = 0;
+  // Two pieces one after the other (the send ring across its wrap), as one write where the line
+  // can; the bytes taken from the start of the first. By default it is two Writes.
+  virtual std::size_t WriteGathered(const std::uint8_t* first, std::size_t firstSize,
+                                    const std::uint8_t* second, std::size_t secondSize) {
+    std::size_t taken = Write(first, firstSize);
+    if (taken < firstSize || secondSize == 0) return taken;
+    return taken + Write(second, secondSize);
+  }
   virtual bool Carrier() = 0;  // DCD, or "the other end has not hung up"
   virtual bool Cts() = 0;      // true where the line has no modem control
   virtual void SetDtr(bool high) = 0;  // low hangs up
@@ -45,8 +53,8 @@ class SerialLine {
 // connection or a vanished reader. Once the caller is gone, Write takes and discards everything
 // (a UART sends into a dead modem just the same) and the waiters have nothing to poll.
 // DTR low without modem control shuts a socket down, closes a device opened here, and otherwise
-// stops using the BBS's descriptor. Writes never raise SIGPIPE: sockets use MSG_NOSIGNAL, other
-// descriptors hold the signal back for the one write.
+// stops using the BBS's descriptor. Writes never raise SIGPIPE: sockets use MSG_NOSIGNAL, pipes
+// hold the signal back for the one write; terminals and other devices cannot raise it.
 std::unique_ptr<SerialLine> OpenSerialLine(const std::string& name, std::string& error);
 
 // The line name for port 0 or 1: `setting` (the value of TSLCOM1 / TSLCOM2) when not empty,

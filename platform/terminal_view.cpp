@@ -131,7 +131,7 @@ void TerminalView::Present(const LocalScreen& screen) {
 
 void HeadlessView::Transcript(std::string_view text) {
   pending_.append(text);
-  if (pending_.size() >= 4096) Flush();
+  if (pending_.size() >= kTranscriptBlock) Flush();
 }
 
 void HeadlessView::Flush() {

@@ -71,10 +71,12 @@ class TerminalView final : public ScreenView {
 // sequences included; there is nothing to draw.
 class HeadlessView final : public ScreenView {
  public:
-  explicit HeadlessView(int outputFd) : outputFd_(outputFd) {}
+  static constexpr std::size_t kTranscriptBlock = 65536;
+
+  explicit HeadlessView(int outputFd) : outputFd_(outputFd) { pending_.reserve(kTranscriptBlock); }
   ~HeadlessView() override { Flush(); }
-  // The transcript is gathered and written before the program waits (or when a few kilobytes
-  // have piled up), so a stream of small texts costs few writes.
+  // The transcript is gathered and written before the program waits (or in blocks of 64 KiB),
+  // so a stream of small texts costs few writes.
   void Present(const LocalScreen&) override { Flush(); }
   void Transcript(std::string_view text) override;
   void Flush();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "door/door_layer.h"
 #include "tests/support/door_rig.h"
@@ -10,6 +12,7 @@ namespace brimwold {
 namespace {
 
 using testing::DoorRig;
+using testing::FakeClock;
 using testing::RemoteCallerBoard;
 using testing::TestBoard;
 
@@ -317,16 +320,169 @@ TEST(DoorOutput, MorePauseAtPageLengthAndItsAnswers) {
   }
 }
 
-TEST(DoorOutput, ShortPagesAreNeverPaused) {
+// A caller whose page length of 10 is never paused.
+TestBoard ShortPageBoard() {
   TestBoard board = RemoteCallerBoard();
   board.users[1].PageLength = 10;
-  DoorRig rig(board);
+  return board;
+}
+
+TEST(DoorOutput, ShortPagesAreNeverPaused) {
+  DoorRig rig(ShortPageBoard());
   rig.dir.Write("LONG.TXT", NumberedLines(60));
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
     door.DisplayFile("LONG.TXT");
   });
   EXPECT_EQ(rig.Sent().find("More:"), std::string::npos);
+}
+
+// Empty lines and a last line to look for.
+std::string ManyLines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "\r\n";
+  return text + "the last line\r\n";
+}
+
+// Counting line ends never looks like a stop or an abort: a caller who is never paused gets
+// every line, and a key the sysop typed meanwhile still reaches the next input.
+TEST(DoorOutput, FilesOfManyLinesArriveWholeWhenNeverPaused) {
+  struct Case {
+    const char* name;
+    int pageLength;
+    std::vector<std::string> parameters;
+    std::string typed;
+    int lines;
+  } cases[] = {
+      {"page length 10", 10, {}, "\r", 2100},
+      {"-G", 23, {"DOOR.CNF", "PCB", "-G"}, "\r", 2100},
+      {"non-stop at the first pause", 23, {}, "ns\r\r", 32100},
+  };
+  for (const Case& c : cases) {
+    TestBoard board = RemoteCallerBoard();
+    board.users[1].PageLength = static_cast<std::uint8_t>(c.pageLength);
+    DoorRig rig(board, c.parameters);
+    rig.dir.Write("LONG.TXT", ManyLines(c.lines));
+    std::string answer;
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      door.LineCount = 1;
+      rig.line->Type(c.typed);
+      if (c.typed == "\r") rig.keyboard.PushText("k");
+      door.DisplayFile("LONG.TXT");
+      door.InputLine(answer, 10);
+    });
+    EXPECT_NE(rig.Sent().find("\r\nthe last line\r\n"), std::string::npos) << c.name;
+    EXPECT_EQ(Count(rig.Sent(), "More:"), c.typed == "\r" ? 0u : 1u) << c.name;
+    EXPECT_EQ(answer, c.typed == "\r" ? "k" : "") << c.name;
+  }
+}
+
+TEST(DoorOutput, LongFilesStillStopForCtrlKAndTheSysopsKeys) {
+  struct Case {
+    const char* name;
+    std::function<void(DoorRig&)> press;
+  } cases[] = {
+      {"caller's Ctrl-K", [](DoorRig& rig) { rig.line->Type("\x0b"); }},
+      {"sysop's Ctrl-K", [](DoorRig& rig) { rig.keyboard.PushKey(11); }},
+      {"node list", [](DoorRig& rig) { rig.keyboard.PushExtended(0x32); }},
+  };
+  for (const Case& c : cases) {
+    DoorRig rig(ShortPageBoard());
+    rig.dir.Write("LONG.TXT", ManyLines(2100));
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      door.LineCount = 1;
+      c.press(rig);
+      door.DisplayFile("LONG.TXT");
+    });
+    EXPECT_EQ(rig.Sent().find("the last line"), std::string::npos) << c.name;
+    EXPECT_GE(rig.layer->LineCount, kLinesStopped) << c.name;
+  }
+}
+
+// A modem that takes 1000 bytes every `everyMs` for the first minute.
+void PaceLine(testing::FakeSerialLine& line, int everyMs) {
+  for (std::int64_t tick = 0; tick < 60000; tick += everyMs) line.SetWriteRoom(1000, tick);
+  line.SetWriteRoom(std::nullopt, 60000);
+}
+
+// 2100 lines of 60 characters: 130 KB, 1.3 seconds at 100 KB a second.
+std::string WideLines() {
+  std::string text;
+  for (int i = 0; i < 2100; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    text += line + std::string(60 - line.size(), '.') + "\r\n";
+  }
+  return text + "the last line\r\n";
+}
+
+// When the screen model changed, and how long each change waited to be drawn. Time passes only
+// while the door waits, so a change is as old as the end of the wait before it.
+struct DrawWatch : ScreenView {
+  DrawWatch(FakeClock& clock, LocalScreen& screen) {
+    clock.onWait = [this, &screen](std::int64_t tick) {
+      if (screen.Generation() != drawn && !changedAt) changedAt = lastTick;
+      lastTick = tick;
+    };
+  }
+  void Present(const LocalScreen& screen) override {
+    if (changedAt) longestDelay = std::max(longestDelay, lastTick - *changedAt);
+    changedAt.reset();
+    drawn = screen.Generation();
+    ++draws;
+  }
+  std::int64_t lastTick = 0;
+  std::optional<std::int64_t> changedAt;
+  std::uint64_t drawn = 0;
+  std::int64_t longestDelay = 0;
+  int draws = 0;
+};
+
+TEST(DoorOutput, TheSysopsKeysAreServedWhileALongOutputFlows) {
+  DoorRig rig(ShortPageBoard());
+  rig.dir.Write("WIDE.TXT", WideLines());
+  PaceLine(*rig.line, 10);
+  std::int64_t start = 0;
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    rig.ClearSent();
+    start = rig.clock.Tick();
+    rig.keyboard.PushKey(11, start + 300);  // Ctrl-K
+    door.DisplayFile("WIDE.TXT");
+  });
+  EXPECT_EQ(rig.Sent().find("the last line"), std::string::npos);
+  // 300 ms of the line's 100 KB a second had gone out; the abort took the rest of the ring.
+  EXPECT_GT(rig.Sent().size(), 29000u);
+  EXPECT_LT(rig.Sent().size(), 32000u);
+}
+
+// However fast the line takes the output, what it shows is drawn within 100 ms; a fast line is
+// not drawn at each of its waits.
+TEST(DoorOutput, TheSysopsScreenIsKeptDrawnWhileOutputFlows) {
+  for (int everyMs : {10, 300}) {
+    DoorRig rig(ShortPageBoard());
+    rig.dir.Write("WIDE.TXT", WideLines());
+    PaceLine(*rig.line, everyMs);
+    DrawWatch watch(rig.clock, rig.screen);
+    std::int64_t start = 0, end = 0;
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      rig.screen.AttachView(&watch);
+      watch.drawn = rig.screen.Generation();
+      start = rig.clock.Tick();
+      door.DisplayFile("WIDE.TXT");
+      end = rig.clock.Tick();
+      door.Serial()->Drain();
+    });
+    rig.screen.AttachView(nullptr);
+    EXPECT_NE(rig.Sent().find("the last line"), std::string::npos) << everyMs;
+    ASSERT_GT(end - start, 1200) << everyMs;
+    EXPECT_LE(watch.longestDelay, 100) << everyMs;
+    if (everyMs == 10) {
+      EXPECT_LE(watch.draws, (end - start) / 80 + 2);
+    }
+  }
 }
 
 TEST(DoorOutput, LongFileLinesArriveWhole) {

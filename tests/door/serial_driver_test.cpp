@@ -78,9 +78,11 @@ TEST(SerialRingTest, WrapsFrom3000To1KeepingOrderAndRefusesWhenFull) {
   for (int i = 0; i < 2999; ++i) ASSERT_TRUE(ring.Put(0));
   ring.Discard(2999);
   for (int i = 1; i <= 5; ++i) ASSERT_TRUE(ring.Put(static_cast<std::uint8_t>(i)));
-  EXPECT_EQ(ring.Front().size(), 1u) << "one byte before the wrap";
+  EXPECT_EQ(ring.Waiting().first.size(), 1u) << "one byte before the wrap";
+  EXPECT_EQ(ring.Waiting().second.size(), 4u);
   ring.Discard(1);
-  EXPECT_EQ(ring.Front().size(), 4u);
+  EXPECT_EQ(ring.Waiting().first.size(), 4u);
+  EXPECT_TRUE(ring.Waiting().second.empty());
   EXPECT_EQ(*ring.Take(), 2);
   EXPECT_EQ(ring.Count(), 3);
 
@@ -90,6 +92,19 @@ TEST(SerialRingTest, WrapsFrom3000To1KeepingOrderAndRefusesWhenFull) {
   EXPECT_FALSE(ring.Put(9));
   for (int i = 0; i < SerialRing::kSize; ++i) ASSERT_EQ(*ring.Take(), static_cast<std::uint8_t>(i));
   EXPECT_FALSE(ring.Take());
+
+  // A run copied in across the wrap, and only as much as there is room for.
+  std::uint8_t run[SerialRing::kSize + 10];
+  for (std::size_t i = 0; i < sizeof run; ++i) run[i] = static_cast<std::uint8_t>(i * 7);
+  ring.Clear();
+  ring.PutRun(run, 2995);
+  ring.Discard(2995);
+  EXPECT_EQ(ring.PutRun(run, 12), 12u);
+  EXPECT_EQ(ring.Waiting().first.size(), 5u);
+  EXPECT_EQ(ring.Waiting().second.size(), 7u);
+  EXPECT_EQ(ring.PutRun(run + 12, sizeof run - 12), static_cast<std::size_t>(SerialRing::kSize - 12));
+  EXPECT_EQ(ring.PutRun(run, 1), 0u);
+  for (int i = 0; i < SerialRing::kSize; ++i) ASSERT_EQ(*ring.Take(), run[i]) << i;
 }
 
 TEST_F(SerialDriverTest, OpenRaisesDtrAndRtsAndSendsGoOutAtTheNextKick) {

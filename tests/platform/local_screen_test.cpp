@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,44 @@ TEST(LocalScreenModel, ClearRowClearToEolAndCellBounds) {
   s.GotoXY(0, 30);
   EXPECT_EQ(s.Column(), 1);
   EXPECT_EQ(s.Row(), 25);
+}
+
+// Long texts are drawn a run at a time; a character at a time must give the same screen, in the
+// scroll window and below it, whatever the texts hold.
+TEST(LocalScreenModel, RunsDrawTheSameCellsAsOneCharacterAtATime) {
+  const std::string pieces[] = {"\r\n", "\n", "\r", "\t", "\b", "\a", "\x1b[1;33m", "\x1b[0m",
+                                "\x1b[44m", "\x1b[2J", "\x1b[K", "\x1b[24;70H", "\x1b[s", "\x1b[u",
+                                "\x1b[3A", "\x1b[1;", "\x1bX", "\xb0\xb1\xdb", std::string(1, '\0')};
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    while (text.size() < 3000) {
+      if (random() % 3 == 0) {
+        text += pieces[random() % std::size(pieces)];
+      } else {
+        text += std::string(random() % 200, static_cast<char>('A' + random() % 26));
+      }
+    }
+    bool console = round % 2 == 0;
+    LocalScreen runs, single;
+    for (LocalScreen* s : {&runs, &single}) {
+      s->SetWindowBottom(round % 4 < 2 ? 23 : 25);
+      s->PutCell(1, 24, 'S', 0x70);
+    }
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t n = std::min<std::size_t>(text.size() - at, 1 + random() % 700);
+      console ? runs.ConsoleWrite(text.substr(at, n)) : runs.Write(text.substr(at, n));
+      at += n;
+    }
+    for (char c : text) console ? single.ConsoleWrite({&c, 1}) : single.Write({&c, 1});
+    for (int row = 1; row <= LocalScreen::kRows; ++row) {
+      for (int column = 1; column <= LocalScreen::kColumns; ++column)
+        ASSERT_EQ(runs.Cell(column, row), single.Cell(column, row)) << round << " " << column << "," << row;
+    }
+    EXPECT_EQ(runs.Column(), single.Column()) << round;
+    EXPECT_EQ(runs.Row(), single.Row()) << round;
+    EXPECT_EQ(runs.Attribute(), single.Attribute()) << round;
+  }
 }
 
 }  // namespace

@@ -59,6 +59,11 @@ std::size_t WriteLine(SerialLine& line, std::string_view bytes) {
   return line.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+std::size_t WriteGathered(SerialLine& line, std::string_view first, std::string_view second) {
+  return line.WriteGathered(reinterpret_cast<const std::uint8_t*>(first.data()), first.size(),
+                            reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
+}
+
 // A pseudo-terminal whose slave stands for the modem port; the test plays the caller on the
 // master. The slave starts in the ordinary cooked mode at 2400 bps.
 class Pty {
@@ -156,6 +161,8 @@ TEST(SerialLineDevice, BytesPassUntranslatedBothWays) {
   EXPECT_TRUE(WaitReady(line->WriteWaiter()));
   EXPECT_EQ(WriteLine(*line, "hi\n\r"), 4u);
   EXPECT_EQ(ReadFd(pty.Master(), 4), "hi\n\r");
+  EXPECT_EQ(WriteGathered(*line, "two ", "pieces"), 10u);
+  EXPECT_EQ(ReadFd(pty.Master(), 10), "two pieces");
 
   std::uint8_t buf[8];
   EXPECT_EQ(line->Read(buf, sizeof buf), 0u) << "nothing typed: no bytes, no blocking";
@@ -218,6 +225,8 @@ TEST_F(SocketLine, BytesBothWaysAndTheDescriptorIsTheBbssAfterwards) {
     WriteFd(Caller(), "\x0bkey");
     EXPECT_EQ(ReadLine(*line, 4), "\x0bkey");
     EXPECT_EQ(WriteLine(*line, "text"), 4u);
+    EXPECT_EQ(ReadFd(Caller(), 4), "text");
+    EXPECT_EQ(WriteGathered(*line, "te", "xt"), 4u);
     EXPECT_EQ(ReadFd(Caller(), 4), "text");
     EXPECT_NE(fcntl(Door(), F_GETFL) & O_NONBLOCK, 0);
   }
@@ -347,12 +356,12 @@ TEST(SerialLineStdio, ReaderOfStandardOutputGoneIsCarrierLossWithoutSigpipe) {
     auto line = OpenSerialLine("stdio", error);
     if (line) {
       // Written before anything looked at the carrier, so the write meets the missing reader.
-      taken = WriteLine(*line, "x");
+      taken = WriteGathered(*line, "x", "y");
       carrierAfter = line->Carrier();
     }
   }
   EXPECT_TRUE(error.empty()) << error;
-  EXPECT_EQ(taken, 1u);
+  EXPECT_EQ(taken, 2u);
   EXPECT_FALSE(carrierAfter);
   sigset_t pending;
   sigpending(&pending);
