@@ -306,7 +306,7 @@ std::string IndexFileName(std::string_view pcbUsersDir, std::string_view fullNam
 
 void ListUsers(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  utility.NonStopOffered = utility.NonStop = false;
+  utility.ClearNonStop();
   OpenWholeScreen(windows, kWhiteOnBlue, kWhiteOnBlue, frame_style::kNone);
   DosFile file;
   if (!OpenPlayerFile(utility, file)) {
@@ -326,7 +326,7 @@ void ListUsers(Utility& utility) {
       line = 1;
     }
   }
-  utility.NonStopOffered = utility.NonStop = false;
+  utility.ClearNonStop();
   file.Close();
   utility.PauseBox();
   windows.CloseWindow();
@@ -334,7 +334,7 @@ void ListUsers(Utility& utility) {
 
 void PrintUserList(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  utility.NonStopOffered = utility.NonStop = false;
+  utility.ClearNonStop();
   OpenWholeScreen(windows, kWhiteOnBlue, kWhiteOnBlue, frame_style::kNone);
   windows.CentreInWindow(10, "Turn on Printer!");
   utility.PauseBox();
@@ -366,7 +366,7 @@ void DeleteUsers(Utility& utility) {
   FileLock lock;
   if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
-  utility.NonStopOffered = utility.NonStop = false;
+  utility.ClearNonStop();
   OpenWholeScreen(windows, kGreyOnBlue, kGreyOnBlue, frame_style::kDouble);
   windows.ShowCursor();
   bool sure = AskYesNo(utility, 2, 10, "Do you really want to delete by date? (y/N) ", false);
@@ -548,7 +548,7 @@ void VerifyUsersFile(Utility& utility) {
   RebuildPlayerFile(utility);
   WriteIn(windows, kWhite, "  Done");
   windows.WriteLine();
-  utility.NonStopOffered = utility.NonStop = false;
+  utility.ClearNonStop();
   utility.PauseBox();
   windows.CloseWindow();
 }

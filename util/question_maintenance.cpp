@@ -61,12 +61,6 @@ void CheckTextRead(Utility& utility, const TextReader& reader) {
 
 void Commit(Utility& utility, FileRewrite& rewrite) { utility.CheckFile(rewrite.Commit()); }
 
-// From here on every pause box waits again, until "N" is pressed at one.
-void ClearNonStop(Utility& utility) {
-  utility.NonStopOffered = false;
-  utility.NonStop = false;
-}
-
 // What one run of Edit Question file did, for the rebuild and the recount at its end.
 struct EditFlags {
   bool QuestionsAdded = false;
@@ -174,7 +168,7 @@ QuestionLine ParseQuestionLine(std::string_view line) {
 
 void VerifyQuestionFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  ClearNonStop(utility);
+  utility.ClearNonStop();
   DosFile file;
   if (file.Open(kUtilQuestionFile, OpenMode::ReadWrite) != 0) {
     windows.ClearWindow();
@@ -214,7 +208,7 @@ void VerifyQuestionFile(Utility& utility) {
 // so the merged questions are never left waiting to be merged a second time.
 void MergeNewQuestionFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  ClearNonStop(utility);
+  utility.ClearNonStop();
   // Opened for writing, as the file it adds to: one that may not be written is not replaced.
   DosFile questions;
   if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::ReadWrite, kNoQuestionFile)) {
@@ -262,7 +256,7 @@ void MergeNewQuestionFile(Utility& utility) {
 // text file to be converted back.
 void ConvertQuestionFileToTextFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  ClearNonStop(utility);
+  utility.ClearNonStop();
   DosFile questions;
   if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::Read, kNoQuestionFile)) {
     return;
@@ -289,7 +283,7 @@ void ConvertQuestionFileToTextFile(Utility& utility) {
 // takes the text file's first number; the recount then sets it from the records.
 void ConvertQuestionTextFileToQuestionFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
-  ClearNonStop(utility);
+  utility.ClearNonStop();
   DosFile text;
   if (!OpenOrReport(utility, text, kQuestionTextFile, OpenMode::Read, kNoQuestionTextFile)) return;
   FileRewrite questions;

@@ -91,6 +91,8 @@ class Utility {
   KeyCode LastKey = 0;         // the key that ended the last key read or field edit
   bool NonStopOffered = false;
   bool NonStop = false;
+  // From here on every pause box waits again, until "N" is pressed at one.
+  void ClearNonStop() { NonStopOffered = NonStop = false; }
 
   // Waits for one key (the screen is drawn first) and keeps it in LastKey.
   KeyCode ReadKey();
