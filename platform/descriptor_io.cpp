@@ -9,8 +9,19 @@
 
 namespace brimwold {
 
-bool WriteAllTo(int fd, std::string_view text) {
+namespace {
+
+bool WritableNow(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
+}
+
+}  // namespace
+
+bool WriteAllTo(int fd, std::string_view text, const volatile int* interrupted) {
   while (!text.empty()) {
+    // A signal ends a blocked write early, with EINTR or with the bytes it had taken.
+    if (interrupted != nullptr && *interrupted != 0 && !WritableNow(fd)) return false;
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n > 0) {
       text.remove_prefix(static_cast<std::size_t>(n));

@@ -6,7 +6,9 @@
 namespace brimwold {
 
 // False when the descriptor failed (closed pipe, hang-up); the rest of the text is dropped.
-bool WriteAllTo(int fd, std::string_view text);
+// With `interrupted`: once a signal has set it, a descriptor without room at that moment (a
+// device that takes no more bytes) is not waited for, and a write blocked on it ends, with false.
+bool WriteAllTo(int fd, std::string_view text, const volatile int* interrupted = nullptr);
 
 bool IsTerminal(int fd);
 
