@@ -18,6 +18,7 @@
 #include "door/pcboard_records.h"
 #include "game/player_record.h"
 #include "platform/record_fields.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"
@@ -376,24 +377,15 @@ class SlowPrinter {
   std::thread thread_;
 };
 
-std::string QuestionRecord(const std::string& question, const std::string& answer) {
-  std::string record(82, '\0');
-  record[0] = static_cast<char>(question.size());
-  record.replace(1, question.size(), question);
-  record[61] = static_cast<char>(answer.size());
-  record.replace(62, answer.size(), answer);
-  return record;
-}
-
 TEST(VornutilProgram, EscStopsALongPrintoutWithinASecondAtAPageStart) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   dir.Write("VORNUTIL.cfg", "VORN.USR\r\n\\\r\n");
-  std::string questions = QuestionRecord("5", "0");  // a header far behind the file
+  std::vector<std::pair<std::string, std::string>> questions;
   for (int i = 1; i <= 12000; ++i) {
-    questions += QuestionRecord("QUESTION NUMBER " + std::to_string(i), "ANSWER " + std::to_string(i));
+    questions.emplace_back("QUESTION NUMBER " + std::to_string(i), "ANSWER " + std::to_string(i));
   }
-  dir.Write("question.dat", questions);
+  dir.Write("question.dat", testing::QuestionFileBytes(questions, "5"));  // a stale header
   SlowPrinter printer(dir / "lpt1");
   VornutilWindow window(dir, VornutilIn(dir.Path(), "LPT1='" + (dir / "lpt1") + "'"));
   window.Start();
