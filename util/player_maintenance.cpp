@@ -391,6 +391,10 @@ void PrintUserList(Utility& utility) {
   utility.PrintLine(kPrintHeading);
   int line = 1;
   int printed = 0;
+  auto sayStopped = [&] {
+    windows.CentreInWindow(12, "Printout stopped after " + Number(printed) +
+                                   (printed == 1 ? " player" : " players"));
+  };
   PlayerRecord record;
   while (utility.ReadRecord(file, record)) {
     if (record.FullName.Empty()) continue;
@@ -399,14 +403,17 @@ void PrintUserList(Utility& utility) {
     if (utility.PrintoutStopped()) {
       // Stopped after this line; the form feed leaves the paper at the top of a page.
       utility.PrintLine("\f");
-      windows.CentreInWindow(12, "Printout stopped after " + Number(printed) +
-                                     (printed == 1 ? " player" : " players"));
+      sayStopped();
       break;
     }
     if (++line > kPlayersOnPage) {
       utility.PauseBox();
       windows.ClearWindow();
       utility.PrintLine("\f");
+      if (LeftWithEsc(utility)) {  // Esc at the page's pause stops there too
+        sayStopped();
+        break;
+      }
       utility.PrintLine(kPrintHeading);
       line = 1;
     }

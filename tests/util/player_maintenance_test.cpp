@@ -423,6 +423,18 @@ TEST(PrintUserList, EscStopsThePrintoutAfterThePlayerBeingPrinted) {
   EXPECT_EQ(Trimmed(rig.LastShown(), 13).find("Printout stopped after 10 players"), 24u);
   EXPECT_TRUE(ShowsPauseBox(rig.LastShown()));
   ExpectBackAtThePullDown(rig, before);
+
+  // Esc at the pause between pages stops there, the paper at the top of the next page.
+  UtilityRig paused;
+  Prepare(paused, Bytes(file));
+  paused.keys.Type("x").Type("\x1b").Type("x");
+  EXPECT_FALSE(paused.Run(PrintUserList));
+  const std::string printed = paused.Printed();
+  EXPECT_EQ(printed.substr(printed.size() - 3), "\f\r\n");
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 62);  // heading, 60, form feed
+  EXPECT_NE(Trimmed(paused.LastShown(), 13).find("Printout stopped after 60 players"),
+            std::string::npos);
+  EXPECT_EQ(paused.keys.Queued(), 0u);
 }
 
 // --- Delete Users ----------------------------------------------------------------------------
