@@ -405,7 +405,8 @@ void EditQuestionFile(Utility& utility) {
     std::int16_t number = 0;
     utility.Editor().EditNumber(true, 2, 5, "Enter Question Number  ", number, 5, 0, 9999,
                                 utility.LastKey);
-    if (number == 0) break;
+    // Esc at the number backs out of the item, as 0 does, whatever number was typed.
+    if (number == 0 || utility.LastKey == keycode::kEsc) break;
     EditQuestion(utility, file, number, last, flags);
   }
   file.Close();

@@ -464,8 +464,9 @@ TEST(EditQuestionFile, EscWritesNothing) {
   rig.keys.Type("1\r").Type("CHANGED\x1b");  // at the question: the answer is never asked
   rig.keys.Type("2\r").Type("\r").Type("NEW\x1b");  // at the answer
   rig.keys.Type("5\r").Type("\x1b");                // a new question left empty
-  rig.keys.Type("0\r");
+  rig.keys.Type("1\x1b");                          // at the number: back to the menu
   rig.RunExpectingNoStop(EditQuestionFile);
+  EXPECT_FALSE(Shows(rig.LastShown(), "Question  : Q1"));
 
   EXPECT_EQ(Folder(rig), (std::map<std::string, std::string>{{"question.dat", pool}}));
   const std::vector<LocalScreen>& shown = rig.Shown();
