@@ -11,9 +11,9 @@ namespace brimwold {
 
 namespace {
 
-bool WritableNow(int fd) {
+bool WritableWithin(int fd, int ms) {
   pollfd p{fd, POLLOUT, 0};
-  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
+  return ::poll(&p, 1, ms) > 0 && (p.revents & POLLOUT) != 0;
 }
 
 }  // namespace
@@ -21,7 +21,10 @@ bool WritableNow(int fd) {
 bool WriteAllTo(int fd, std::string_view text, const volatile int* interrupted) {
   while (!text.empty()) {
     // A signal ends a blocked write early, with EINTR or with the bytes it had taken.
-    if (interrupted != nullptr && *interrupted != 0 && !WritableNow(fd)) return false;
+    if (interrupted != nullptr && *interrupted != 0 &&
+        !WritableWithin(fd, kInterruptedWriteWaitMs)) {
+      return false;
+    }
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n > 0) {
       text.remove_prefix(static_cast<std::size_t>(n));

@@ -28,8 +28,8 @@ class Printout {
   Printout& operator=(const Printout&) = delete;
 
   // A flag the program's stop signals set: once it is set, a device that takes no more bytes
-  // (out of paper, off line) no longer holds the program, and what is not yet written is
-  // dropped without an error.
+  // (out of paper, off line) holds the program at most half a second more, and what it does
+  // not take is dropped without an error.
   void SetInterruptFlag(const volatile int* interrupted) { interrupted_ = interrupted; }
 
   // 0, or the run-time error number: the DOS error of a device that would not open, 101 for a

@@ -110,8 +110,8 @@ TEST(Printer, IsAvailableWithTheVariableOrAnLpOnThePath) {
   }
 }
 
-// A printer that takes no more bytes holds the program only until a stop signal: then what is
-// left is dropped without an error, and the next line goes only where there is room.
+// A printer that takes no more bytes holds the program only until a stop signal and a short
+// grace: then what is left is dropped without an error, and so is the next line.
 TEST(Printer, AStopSignalEndsAWriteToAPrinterThatTakesNothing) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "printer").c_str(), 0600), 0);
@@ -133,6 +133,12 @@ TEST(Printer, AStopSignalEndsAWriteToAPrinterThatTakesNothing) {
   EXPECT_EQ(printout.Print(std::string(1 << 20, 'x')), 0);  // far more than the pipe holds
   EXPECT_EQ(stop, 1);
   EXPECT_EQ(printout.Print("\f\r\n"), 0);
+  // A printer that has room again takes what comes after the signal.
+  char drained[1 << 16];
+  while (::read(reader, drained, sizeof drained) > 0) {
+  }
+  EXPECT_EQ(printout.Print("last\r\n"), 0);
+  EXPECT_EQ(::read(reader, drained, sizeof drained), 6);
   EXPECT_EQ(printout.Finish(), 0);
   ::sigaction(SIGALRM, &old, nullptr);
   ::close(reader);

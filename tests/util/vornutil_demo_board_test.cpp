@@ -3,6 +3,7 @@
 // a slow printer and no printer at all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,32 +44,30 @@ std::string VornutilIn(const std::string& folder, const std::string& environment
          "'; echo EXIT=$?; sleep 60";
 }
 
-class VornutilWindow {
+// vornutil's window, with the steps every test takes in it.
+class VornutilWindow : public TmuxWindow {
  public:
-  VornutilWindow(const TempDir& dir, const std::string& command) : window_(dir.Path(), command) {}
-
-  TmuxWindow& operator*() { return window_; }
-  TmuxWindow* operator->() { return &window_; }
+  VornutilWindow(const TempDir& dir, const std::string& command) : TmuxWindow(dir.Path(), command) {}
 
   // Past the title screen to the bar.
   void Start() {
-    ASSERT_TRUE(window_.Shows("Press any key to continue")) << window_.Screen();
-    window_.Keys("Enter");
-    ASSERT_TRUE(window_.Shows("[ Brimwold File Utility ]")) << window_.Screen();
+    ASSERT_TRUE(Shows("Press any key to continue")) << Screen();
+    Keys("Enter");
+    ASSERT_TRUE(Shows("[ Brimwold File Utility ]")) << Screen();
   }
   // The bar's "U" or "Q" opens its pull-down on item 1.
   void OpenMenu(const std::string& letter) {
-    window_.Keys(letter);
-    ASSERT_TRUE(window_.Shows(letter == "u" ? "List users (Screen )" : "Verify Question file"));
+    Keys(letter);
+    ASSERT_TRUE(Shows(letter == "u" ? "List users (Screen )" : "Verify Question file"));
   }
   void Choose(int item) {
-    for (int i = 1; i < item; ++i) window_.Keys("Down");
-    window_.Keys("Enter");
+    for (int i = 1; i < item; ++i) Keys("Down");
+    Keys("Enter");
   }
   // Until `text` is no longer on the screen.
   bool Gone(const std::string& text, int timeoutMs = 5000) {
     for (int waited = 0; waited < timeoutMs; waited += 100) {
-      if (window_.Screen().find(text) == std::string::npos) return true;
+      if (Screen().find(text) == std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -76,19 +75,16 @@ class VornutilWindow {
   // Until the screen is other than `screen`.
   bool Changed(const std::string& screen, int timeoutMs = 5000) {
     for (int waited = 0; waited < timeoutMs; waited += 100) {
-      if (window_.Screen() != screen) return true;
+      if (Screen() != screen) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
   }
   void Leave() {
-    window_.Keys("Escape");
-    window_.Keys("Escape");
-    ASSERT_TRUE(window_.Shows("EXIT=0")) << window_.Screen();
+    Keys("Escape");
+    Keys("Escape");
+    ASSERT_TRUE(Shows("EXIT=0")) << Screen();
   }
-
- private:
-  TmuxWindow window_;
 };
 
 // A copy of the demo board with vornutil's settings for it: the answers its first run takes.
@@ -111,24 +107,24 @@ class VornutilOnTheDemoBoard : public ::testing::Test {
 TEST_F(VornutilOnTheDemoBoard, TheFirstRunsAnswersAsTheReadmeGivesThem) {
   std::filesystem::remove(dir / "board/VORNUTIL.cfg");
   VornutilWindow window(dir, VornutilIn(board));
-  ASSERT_TRUE(window->Shows("Press any key to continue")) << window->Screen();
-  window->Keys("Enter");
-  ASSERT_TRUE(window->Shows("Enter the name of your Vorn user file")) << window->Screen();
-  window->Keys("Enter");
-  ASSERT_TRUE(window->Shows("Enter the Entire path of your PCBoard users file")) << window->Screen();
-  window->Keys("pcboard Enter");
-  ASSERT_TRUE(window->Shows("[ Brimwold File Utility ]")) << window->Screen();
+  ASSERT_TRUE(window.Shows("Press any key to continue")) << window.Screen();
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("Enter the name of your Vorn user file")) << window.Screen();
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows("Enter the Entire path of your PCBoard users file")) << window.Screen();
+  window.Keys("pcboard Enter");
+  ASSERT_TRUE(window.Shows("[ Brimwold File Utility ]")) << window.Screen();
   EXPECT_EQ(dir.Read("board/VORNUTIL.cfg"), "VORN.USR\r\npcboard\\\r\n");
   window.OpenMenu("u");
   window.Choose(5);  // Verify users file
-  ASSERT_TRUE(window->Shows("Total users saved")) << window->Screen();
-  std::string screen = window->Screen();
+  ASSERT_TRUE(window.Shows("Total users saved")) << window.Screen();
+  std::string screen = window.Screen();
   EXPECT_NE(screen.find("EDWIN HOLLOWAY Verified..."), std::string::npos) << screen;
   EXPECT_NE(screen.find("MABEL TREGARTHEN Not found...    Deleted..."), std::string::npos);
   EXPECT_EQ(screen.find("Pcboard user index file not found"), std::string::npos) << screen;
-  window->Keys("x");
-  ASSERT_TRUE(window->Shows("Rebuilding user file..  Done")) << window->Screen();
-  window->Keys("x");
+  window.Keys("x");
+  ASSERT_TRUE(window.Shows("Rebuilding user file..  Done")) << window.Screen();
+  window.Keys("x");
   window.Leave();
   EXPECT_EQ(Players().size(), players.size() - sizeof(PlayerRecord));
 }
@@ -142,35 +138,35 @@ TEST_F(VornutilOnTheDemoBoard, DeleteUsersBacksOutAtEveryQuestionAndARealYesDele
   const std::string correct = "Is this correct (Y or n)";
   for (const std::string key : {"Escape", "C-c"}) {
     SCOPED_TRACE(key);
-    ASSERT_TRUE(window->Shows(sure)) << window->Screen();
-    window->Keys(key);
-    ASSERT_TRUE(window.Gone(sure)) << window->Screen();
-    window->Keys("Enter");  // the item again
-    ASSERT_TRUE(window->Shows(sure)) << window->Screen();
-    window->Keys("y Enter 6 Enter 5 Enter 99 Enter");
-    ASSERT_TRUE(window->Shows(correct)) << window->Screen();
-    window->Keys(key);
-    ASSERT_TRUE(window.Gone(correct)) << window->Screen();
+    ASSERT_TRUE(window.Shows(sure)) << window.Screen();
+    window.Keys(key);
+    ASSERT_TRUE(window.Gone(sure)) << window.Screen();
+    window.Keys("Enter");  // the item again
+    ASSERT_TRUE(window.Shows(sure)) << window.Screen();
+    window.Keys("y Enter 6 Enter 5 Enter 99 Enter");
+    ASSERT_TRUE(window.Shows(correct)) << window.Screen();
+    window.Keys(key);
+    ASSERT_TRUE(window.Gone(correct)) << window.Screen();
     EXPECT_EQ(Players(), players);
-    window->Keys("Enter");
+    window.Keys("Enter");
   }
   // Esc at the month.
-  ASSERT_TRUE(window->Shows(sure)) << window->Screen();
-  window->Keys("y Enter");
-  ASSERT_TRUE(window->Shows("Enter month as NN")) << window->Screen();
-  window->Keys("Escape");
-  ASSERT_TRUE(window.Gone("Enter month as NN")) << window->Screen();
+  ASSERT_TRUE(window.Shows(sure)) << window.Screen();
+  window.Keys("y Enter");
+  ASSERT_TRUE(window.Shows("Enter month as NN")) << window.Screen();
+  window.Keys("Escape");
+  ASSERT_TRUE(window.Gone("Enter month as NN")) << window.Screen();
   EXPECT_EQ(Players(), players);
 
   // A real "y": the players not on since 01/10/24 go, vorn.sav holds the file as it was.
-  window->Keys("Enter");
-  ASSERT_TRUE(window->Shows(sure)) << window->Screen();
-  window->Keys("y Enter 1 Enter 10 Enter 24 Enter");
-  ASSERT_TRUE(window->Shows(correct)) << window->Screen();
-  window->Keys("y Enter");
-  ASSERT_TRUE(window->Shows("Total number of users saved  6")) << window->Screen();
-  EXPECT_NE(window->Screen().find("JASPER KNOWLES     ..... Purged"), std::string::npos);
-  window->Keys("x");
+  window.Keys("Enter");
+  ASSERT_TRUE(window.Shows(sure)) << window.Screen();
+  window.Keys("y Enter 1 Enter 10 Enter 24 Enter");
+  ASSERT_TRUE(window.Shows(correct)) << window.Screen();
+  window.Keys("y Enter");
+  ASSERT_TRUE(window.Shows("Total number of users saved  6")) << window.Screen();
+  EXPECT_NE(window.Screen().find("JASPER KNOWLES     ..... Purged"), std::string::npos);
+  window.Keys("x");
   window.Leave();
   EXPECT_EQ(Players().size(), 6 * sizeof(PlayerRecord));
   EXPECT_EQ(dir.Read("board/vorn.sav"), players);
@@ -184,17 +180,17 @@ TEST_F(VornutilOnTheDemoBoard, DeleteUserByNameBacksOutWithEscOrCtrlCAndKeepsABa
   for (const std::string key : {"Escape", "C-c", "n Enter"}) {
     SCOPED_TRACE(key);
     window.Choose(4);
-    ASSERT_TRUE(window->Shows("Enter user FULL name")) << window->Screen();
-    window->Keys("'jasper knowles' Enter");
-    ASSERT_TRUE(window->Shows("User found and deleted")) << window->Screen();
-    ASSERT_TRUE(window->Shows(more)) << window->Screen();
-    window->Keys(key);
-    ASSERT_TRUE(window.Gone(more)) << window->Screen();
+    ASSERT_TRUE(window.Shows("Enter user FULL name")) << window.Screen();
+    window.Keys("'jasper knowles' Enter");
+    ASSERT_TRUE(window.Shows("User found and deleted")) << window.Screen();
+    ASSERT_TRUE(window.Shows(more)) << window.Screen();
+    window.Keys(key);
+    ASSERT_TRUE(window.Gone(more)) << window.Screen();
     if (key != "n Enter") {
       EXPECT_EQ(Players(), players);
       EXPECT_FALSE(dir.Exists("board/vorn.sav"));
     }
-    window->Keys("Up Up Up");  // back to item 1
+    window.Keys("Up Up Up");  // back to item 1
   }
   window.Leave();
   EXPECT_EQ(Players().size(), players.size() - sizeof(PlayerRecord));
@@ -210,25 +206,25 @@ TEST_F(VornutilOnTheDemoBoard, EditUserFileBacksOutOfEveryFieldAndTheConfirmatio
   const std::string name = "Enter user FULL name";
   const std::string correct = "Is this all correct?";
   // Esc six times, with 999999 typed as the date: back at the name after the first.
-  ASSERT_TRUE(window->Shows(name)) << window->Screen();
-  window->Keys("'dora fenwick' Enter");
-  ASSERT_TRUE(window->Shows("Date last on (YYMMDD)")) << window->Screen();
-  window->Keys("999999");
-  window->Keys("Escape");
-  ASSERT_TRUE(window.Gone("Date last on")) << window->Screen();
+  ASSERT_TRUE(window.Shows(name)) << window.Screen();
+  window.Keys("'dora fenwick' Enter");
+  ASSERT_TRUE(window.Shows("Date last on (YYMMDD)")) << window.Screen();
+  window.Keys("999999");
+  window.Keys("Escape");
+  ASSERT_TRUE(window.Gone("Date last on")) << window.Screen();
   for (const std::string key : {"Escape", "C-c", "Down"}) {
     SCOPED_TRACE(key);
-    ASSERT_TRUE(window->Shows(name)) << window->Screen();
-    window->Keys("'dora fenwick' Enter");
-    ASSERT_TRUE(window->Shows("Date last on (YYMMDD)")) << window->Screen();
-    window->Keys("999999 Enter Enter Enter Enter Enter m Enter");
-    ASSERT_TRUE(window->Shows(correct)) << window->Screen();
-    window->Keys(key);
-    ASSERT_TRUE(window.Gone(correct)) << window->Screen();
+    ASSERT_TRUE(window.Shows(name)) << window.Screen();
+    window.Keys("'dora fenwick' Enter");
+    ASSERT_TRUE(window.Shows("Date last on (YYMMDD)")) << window.Screen();
+    window.Keys("999999 Enter Enter Enter Enter Enter m Enter");
+    ASSERT_TRUE(window.Shows(correct)) << window.Screen();
+    window.Keys(key);
+    ASSERT_TRUE(window.Gone(correct)) << window.Screen();
   }
-  ASSERT_TRUE(window->Shows(name)) << window->Screen();
-  window->Keys("quit Enter");
-  ASSERT_TRUE(window.Gone(name)) << window->Screen();
+  ASSERT_TRUE(window.Shows(name)) << window.Screen();
+  window.Keys("quit Enter");
+  ASSERT_TRUE(window.Gone(name)) << window.Screen();
   EXPECT_EQ(Players(), players);
   window.Leave();
   EXPECT_EQ(Players(), players);
@@ -241,27 +237,27 @@ TEST_F(VornutilOnTheDemoBoard, MessagesLeaveTheScreenAsItWasAndNoPrinterIsSaidSo
   VornutilWindow window(dir, VornutilIn(board, "-u LPT1 PATH=/nonexistent"));
   window.Start();
   window.OpenMenu("q");
-  const std::string before = window->Screen();
+  const std::string before = window.Screen();
   window.Choose(1);
-  ASSERT_TRUE(window->Shows("Could not find QUESTION.DAT file")) << window->Screen();
-  window->Keys("x");
-  ASSERT_TRUE(window.Gone("Could not find")) << window->Screen();
-  EXPECT_EQ(window->Screen(), before);
-  window->Keys("Down Down Down Down Enter");  // Print Question file
-  ASSERT_TRUE(window->Shows("No printer: set LPT1 to a file or device, or install lp"))
-      << window->Screen();
-  window->Keys("x");
-  ASSERT_TRUE(window.Gone("No printer")) << window->Screen();
-  window->Keys("Up Up Up Up");
-  EXPECT_EQ(window->Screen(), before);
-  window->Keys("Escape");  // alone: Esc and a letter at once are Alt and the letter
-  window->Keys("u");
-  window->Keys("Down Enter");  // Print user list
-  ASSERT_TRUE(window->Shows("No printer: set LPT1 to a file or device, or install lp"))
-      << window->Screen();
-  EXPECT_EQ(window->Screen().find("Turn on Printer!"), std::string::npos);
-  window->Keys("x");
-  ASSERT_TRUE(window.Gone("No printer")) << window->Screen();
+  ASSERT_TRUE(window.Shows("Could not find QUESTION.DAT file")) << window.Screen();
+  window.Keys("x");
+  ASSERT_TRUE(window.Gone("Could not find")) << window.Screen();
+  EXPECT_EQ(window.Screen(), before);
+  window.Keys("Down Down Down Down Enter");  // Print Question file
+  ASSERT_TRUE(window.Shows("No printer: set LPT1 to a file or device, or install lp"))
+      << window.Screen();
+  window.Keys("x");
+  ASSERT_TRUE(window.Gone("No printer")) << window.Screen();
+  window.Keys("Up Up Up Up");
+  EXPECT_EQ(window.Screen(), before);
+  window.Keys("Escape");  // alone: Esc and a letter at once are Alt and the letter
+  window.Keys("u");
+  window.Keys("Down Enter");  // Print user list
+  ASSERT_TRUE(window.Shows("No printer: set LPT1 to a file or device, or install lp"))
+      << window.Screen();
+  EXPECT_EQ(window.Screen().find("Turn on Printer!"), std::string::npos);
+  window.Keys("x");
+  ASSERT_TRUE(window.Gone("No printer")) << window.Screen();
   window.Leave();
 }
 
@@ -314,11 +310,11 @@ TEST(VornutilProgram, VerifyUsersFileShowsEveryPlayerAtSomePauseAndTheTotalsAtTh
   window.Choose(5);
   std::vector<std::string> pages;
   for (int page = 0; page < 6; ++page) {
-    ASSERT_TRUE(window->Shows("to continue")) << window->Screen();
-    pages.push_back(window->Screen());
+    ASSERT_TRUE(window.Shows("to continue")) << window.Screen();
+    pages.push_back(window.Screen());
     if (pages.back().find("Rebuilding user file..  Done") != std::string::npos) break;
-    window->Keys("x");
-    ASSERT_TRUE(window.Changed(pages.back())) << window->Screen();
+    window.Keys("x");
+    ASSERT_TRUE(window.Changed(pages.back())) << window.Screen();
   }
   ASSERT_EQ(pages.size(), 5u);
   std::string all;
@@ -338,7 +334,7 @@ TEST(VornutilProgram, VerifyUsersFileShowsEveryPlayerAtSomePauseAndTheTotalsAtTh
   EXPECT_NE(last.find("Total users deleted           1"), std::string::npos) << last;
   EXPECT_NE(last.find("Total users saved            60"), std::string::npos) << last;
   EXPECT_NE(last.find("Press any key to continue ..."), std::string::npos) << last;
-  window->Keys("x");
+  window.Keys("x");
   window.Leave();
 }
 
@@ -377,22 +373,44 @@ class SlowPrinter {
   std::thread thread_;
 };
 
-TEST(VornutilProgram, EscStopsALongPrintoutWithinASecondAtAPageStart) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
-  dir.Write("VORNUTIL.cfg", "VORN.USR\r\n\\\r\n");
-  std::vector<std::pair<std::string, std::string>> questions;
-  for (int i = 1; i <= 12000; ++i) {
-    questions.emplace_back("QUESTION NUMBER " + std::to_string(i), "ANSWER " + std::to_string(i));
+// Print Question file of 12,000 questions under a stale header, on the slow printer, under way.
+// vornutil's process id is in pid.txt.
+class LongPrintout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    dir.Write("VORNUTIL.cfg", "VORN.USR\r\n\\\r\n");
+    std::vector<std::pair<std::string, std::string>> questions;
+    for (int i = 1; i <= 12000; ++i) {
+      questions.emplace_back("QUESTION NUMBER " + std::to_string(i), "ANSWER " + std::to_string(i));
+    }
+    dir.Write("question.dat", testing::QuestionFileBytes(questions, "5"));
+    printer = std::make_unique<SlowPrinter>(dir / "lpt1");
+    window = std::make_unique<VornutilWindow>(
+        dir, "cd '" + dir.Path() + "' && env LPT1='" + (dir / "lpt1") +
+                 "' sh -c 'echo $$ > pid.txt; exec \"$0\"' '" + ProgramPath("vornutil") +
+                 "'; echo EXIT=$?; sleep 60");
+    window->Start();
+    window->OpenMenu("q");
+    window->Choose(5);
+    // The printer is slow: the figure comes down from 388 a page at a time.
+    ASSERT_TRUE(window->Shows("Pages remaining ...")) << window->Screen();
   }
-  dir.Write("question.dat", testing::QuestionFileBytes(questions, "5"));  // a stale header
-  SlowPrinter printer(dir / "lpt1");
-  VornutilWindow window(dir, VornutilIn(dir.Path(), "LPT1='" + (dir / "lpt1") + "'"));
-  window.Start();
-  window.OpenMenu("q");
-  window.Choose(5);
-  // The printer is slow: the figure comes down from 388 a page at a time.
-  ASSERT_TRUE(window->Shows("Pages remaining ...")) << window->Screen();
+  // What reached the printer ends at a page start, the printout far from its end.
+  void ExpectStoppedAtAPageStart() {
+    const std::string printed = printer->Printed();
+    ASSERT_GT(printed.size(), 3u);
+    EXPECT_EQ(printed.substr(0, 3), "\f\r\n");
+    EXPECT_EQ(printed.substr(printed.size() - 3), "\f\r\n");
+    EXPECT_EQ(printed.find("QUESTION NUMBER 12000"), std::string::npos);
+  }
+
+  TempDir dir;
+  std::unique_ptr<SlowPrinter> printer;
+  std::unique_ptr<VornutilWindow> window;
+};
+
+TEST_F(LongPrintout, EscStopsItWithinASecondAtAPageStart) {
   const Clock::time_point esc = Clock::now();
   window->Keys("Escape");
   ASSERT_TRUE(window->Shows("Stopped after question")) << window->Screen();
@@ -400,12 +418,18 @@ TEST(VornutilProgram, EscStopsALongPrintoutWithinASecondAtAPageStart) {
   ASSERT_TRUE(window->Shows("Press any key to continue ...")) << window->Screen();
   window->Keys("x");
   ASSERT_TRUE(window->Shows("Print Question file")) << window->Screen();
-  window.Leave();
-  const std::string printed = printer.Printed();
-  ASSERT_GT(printed.size(), 3u);
-  EXPECT_EQ(printed.substr(printed.size() - 3), "\f\r\n");
-  EXPECT_EQ(printed.find("QUESTION NUMBER 12000"), std::string::npos);  // far from the end
-  EXPECT_EQ(printed.substr(0, 3), "\f\r\n");
+  window->Leave();
+  ExpectStoppedAtAPageStart();
+}
+
+// SIGINT stops the printout as Esc does, and vornutil then ends in order.
+TEST_F(LongPrintout, SigintStopsItAndEndsTheUtility) {
+  const pid_t pid = std::stoi(dir.Read("pid.txt"));
+  const Clock::time_point sent = Clock::now();
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  ASSERT_TRUE(window->Shows("EXIT=0")) << window->Screen();
+  EXPECT_LE(Clock::now() - sent, std::chrono::seconds(1));
+  ExpectStoppedAtAPageStart();
 }
 
 // From a script, or with its output going to a file, there is no sysop to answer the menus.
