@@ -218,7 +218,8 @@ def player_file():
 
 # ---------------------------------------------------------------------------------------------
 # The BBS's USERS file: 400-byte records; record 1 is the sysop (LOCAL visits use it), record 2
-# the remote caller of PCBOARD.SYS.
+# the remote caller of PCBOARD.SYS. Every player of the ladder is a user of the board but
+# MABEL TREGARTHEN, who has left it: the utility's "Verify users file" finds her gone.
 
 USERS = [
     dict(name="MARTA QUILL", city="HERONSGATE", password="WADER", phone_a="316-555-0100",
@@ -249,6 +250,34 @@ USERS = [
 ]
 
 
+def ladder_user(name, city, password, phone, last_on, time_on, times_on, scratch):
+    """A caller who plays the ladder now and then: an ordinary level, few files."""
+    return dict(name=name, city=city, password=password, phone_a=phone, phone_b="",
+                last_on=last_on, time_on=time_on, level=20, times_on=times_on, page=23,
+                uploads=0, downloads=3, comment1="", comment2="", today=0, expiry="000000",
+                expired_level=0, conference=0, down_bytes=196_608, up_bytes=0, flags=0x00,
+                conf=0, scratch=scratch)
+
+
+USERS += [
+    ladder_user("HARRIET OAKSHOTT", "FERNLEIGH", "LAPWING", "316-555-0131", "240113", "20:14",
+                96, 6),
+    ladder_user("GIDEON MARLOWE", "GREYHAVEN", "ANVIL", "316-555-0142", "240112", "21:37", 71,
+                7),
+    ladder_user("PRUDENCE ASHBY", "TILBURY HEATH", "QUINCE", "316-555-0108", "240114", "17:26",
+                64, 8),
+    ladder_user("BARNABY COLE", "MARROWBY", "BARGE", "316-555-0163", "240110", "23:05", 52, 9),
+    ladder_user("WINIFRED LARCH", "OLD WICKEN", "HEDGEROW", "316-555-0119", "240108", "19:48",
+                30, 10),
+    ladder_user("CASPAR DUNMORE", "FERNLEIGH", "TANKARD", "316-555-0184", "240105", "22:12", 25,
+                11),
+    ladder_user("ISOLDE PEVERELL", "HERONSGATE", "LANTERN", "316-555-0126", "240103", "18:55",
+                12, 12),
+]
+LEFT_THE_BOARD = "MABEL TREGARTHEN"
+assert all(u["name"] != LEFT_THE_BOARD for u in USERS)
+
+
 def user_record(u):
     r = bytearray(400)
     put(r, 0, blank(u["name"], 25))
@@ -275,6 +304,17 @@ def user_record(u):
     r[393] = u["conf"]
     r[394] = u["scratch"]
     return bytes(r)
+
+
+def user_index_files():
+    """PCBoard's users index, one file per initial: "pcbndx." and the capital letter, 27-byte
+    records of the USERS record number and the name (25 characters, blank padded), in name
+    order. {file name: bytes}"""
+    files = {}
+    for number, u in sorted(enumerate(USERS, start=1), key=lambda entry: entry[1]["name"]):
+        name = "pcbndx." + u["name"][0]
+        files[name] = files.get(name, b"") + int16(number) + blank(u["name"], 25)
+    return files
 
 
 def pcboard_sys():
@@ -544,6 +584,8 @@ def main():
     write(os.path.join(SYSTEM, "PCBOARD.DAT"), pcboard_dat())
     write(os.path.join(SYSTEM, "PCBOARD.SYS"), pcboard_sys())
     write(os.path.join(SYSTEM, "USERS"), b"".join(user_record(u) for u in USERS))
+    for name, data in user_index_files().items():
+        write(os.path.join(SYSTEM, name), data)
     write(os.path.join(SYSTEM, "CALLER" + NODE_TEXT), caller_log())
     write(os.path.join(SYSTEM, "NODESTAT.DAT"), node_status())
 

@@ -184,7 +184,12 @@ void DoorLayer::ColourText(int slot, std::string_view text) {
 
 void DoorLayer::ColourReset() { DisplayText(Colour(0)); }
 
-void DoorLayer::ClearScreen() { DisplayText("\x1b[2J"); }
+// The local clear takes the status lines with it: they are drawn again with the new screen, not
+// seconds later at a wait's redraw.
+void DoorLayer::ClearScreen() {
+  DisplayText("\x1b[2J");
+  if (StatusShown) StatusLine(0);
+}
 
 void DoorLayer::ClearToEol() { DisplayText("\x1b[K"); }
 

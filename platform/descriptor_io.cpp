@@ -9,8 +9,22 @@
 
 namespace brimwold {
 
-bool WriteAllTo(int fd, std::string_view text) {
+namespace {
+
+bool WritableWithin(int fd, int ms) {
+  pollfd p{fd, POLLOUT, 0};
+  return ::poll(&p, 1, ms) > 0 && (p.revents & POLLOUT) != 0;
+}
+
+}  // namespace
+
+bool WriteAllTo(int fd, std::string_view text, const volatile int* interrupted) {
   while (!text.empty()) {
+    // A signal ends a blocked write early, with EINTR or with the bytes it had taken.
+    if (interrupted != nullptr && *interrupted != 0 &&
+        !WritableWithin(fd, kInterruptedWriteWaitMs)) {
+      return false;
+    }
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n > 0) {
       text.remove_prefix(static_cast<std::size_t>(n));

@@ -6,7 +6,11 @@
 namespace brimwold {
 
 // False when the descriptor failed (closed pipe, hang-up); the rest of the text is dropped.
-bool WriteAllTo(int fd, std::string_view text);
+// With `interrupted`: once a signal has set it, a descriptor is given at most
+// kInterruptedWriteWaitMs to make room (a slow printer still takes its last line, one that takes
+// no more bytes no longer holds the program), and a write blocked on it ends, with false.
+inline constexpr int kInterruptedWriteWaitMs = 500;
+bool WriteAllTo(int fd, std::string_view text, const volatile int* interrupted = nullptr);
 
 bool IsTerminal(int fd);
 

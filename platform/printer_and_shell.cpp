@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,32 @@ bool PrintToPrinter(int lptNumber, std::string_view bytes, std::string* reason) 
   return error == 0;
 }
 
+bool PrinterAvailable(int lptNumber) {
+  std::string name = "LPT" + std::to_string(lptNumber);
+  if (const char* device = ::getenv(name.c_str()); device && *device) return true;
+  // The search the spooler's start makes: PATH, or the system's path without one.
+  std::string path;
+  if (const char* value = ::getenv("PATH")) {
+    path = value;
+  } else if (std::size_t size = ::confstr(_CS_PATH, nullptr, 0); size > 0) {
+    path.resize(size);
+    ::confstr(_CS_PATH, path.data(), size);
+    path.resize(size - 1);
+  }
+  for (std::size_t at = 0; at <= path.size();) {
+    std::size_t end = path.find(':', at);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(at, end - at);
+    std::string lp = (dir.empty() ? std::string(".") : dir) + "/lp";
+    struct stat st {};
+    if (::stat(lp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(lp.c_str(), X_OK) == 0) {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
 Printout::Printout(int lptNumber) {
   std::string name = "LPT" + std::to_string(lptNumber);
   const char* device = ::getenv(name.c_str());
@@ -154,7 +181,8 @@ int Printout::Print(std::string_view bytes) {
       return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
     }
   }
-  if (!WriteAllTo(fd_, bytes)) {
+  if (!WriteAllTo(fd_, bytes, interrupted_)) {
+    if (interrupted_ != nullptr && *interrupted_ != 0) return 0;  // the program is ending
     reason_ = device_ + ": " + std::strerror(errno);
     return kRunErrorWrite;
   }

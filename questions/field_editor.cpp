@@ -117,7 +117,7 @@ void FieldEditor::EditNumber(bool edit, int column, int row, std::string_view pr
     }
     Beep();
     text = IntToText(value);
-    if (IsFunctionKey(exitKey)) return;
+    if (IsFunctionKey(exitKey) || exitKey == keycode::kEsc) return;
     // Without a keyboard the same refused text would come back for ever.
     if (keyboardGone_) return;
   }
@@ -125,14 +125,35 @@ void FieldEditor::EditNumber(bool edit, int column, int row, std::string_view pr
 
 void FieldEditor::EditYesNo(bool edit, int column, int row, std::string_view prompt,
                             bool& answer, KeyCode& exitKey) {
+  if (!edit) {
+    DrawField(false, column, row, prompt, answer ? "Y" : "N", 1);
+    return;
+  }
+  exitKey = EditYesNoField(column, row, prompt, answer).exitKey;
+}
+
+Confirmation FieldEditor::EditConfirmation(int column, int row, std::string_view prompt,
+                                           bool& answer, KeyCode& exitKey) {
+  EditResult result = EditYesNoField(column, row, prompt, answer);
+  exitKey = result.exitKey;
+  if (exitKey == keycode::kEsc || exitKey == keycode::kCtrlC || keyboardGone_) {
+    answer = false;
+    return Confirmation::Cancelled;
+  }
+  // A "Y" only shown is taken by Enter alone: an arrow or a function key passes it by.
+  answer = answer && (result.typed || exitKey == keycode::kEnter);
+  return answer ? Confirmation::Yes : Confirmation::No;
+}
+
+FieldEditor::EditResult FieldEditor::EditYesNoField(int column, int row, std::string_view prompt,
+                                                    bool& answer) {
   std::string text = answer ? "Y" : "N";
-  DrawField(edit, column, row, prompt, text, 1);
-  if (!edit) return;
+  DrawField(true, column, row, prompt, text, 1);
   EditResult result = EditValue(column + static_cast<int>(prompt.size()), row, text, 1,
                                 YesNoCharacters());
-  exitKey = result.exitKey;
   char letter = text.empty() ? result.lastFirst : text.front();
   answer = letter == 'Y' || letter == 'y';
+  return result;
 }
 
 void FieldEditor::DrawField(bool edit, int column, int row, std::string_view prompt,
@@ -168,6 +189,7 @@ FieldEditor::EditResult FieldEditor::EditValue(int valueColumn, int row, std::st
       GotoField(valueColumn, row);
     }
     if (p < max) {
+      result.typed = true;
       ++p;
       if (value.size() < p) {
         value.push_back(static_cast<char>(k));
@@ -279,6 +301,15 @@ KeyPress FieldEditor::ReadKeyPress() {
   }
   key.code = static_cast<KeyCode>(code & 0xFF);
   return key;
+}
+
+std::optional<KeyCode> FieldEditor::PressedKey() {
+  if (hangup_ != nullptr && *hangup_ != 0) {
+    keyboardGone_ = true;
+    return keycode::kEsc;
+  }
+  if (!keyboard_.KeyWaiting()) return std::nullopt;
+  return ReadKeyCode();
 }
 
 void FieldEditor::Beep() { screen_.Write("\a"); }

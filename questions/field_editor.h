@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ struct KeyPress {
   bool extended = false;
   bool noPcForm = false;  // a character typed that the PC character set has no form for
 };
+
+// How a yes/no question that guards a change was left. Cancelled: with Esc or Ctrl-C, or
+// because the keyboard has gone.
+enum class Confirmation { Yes, No, Cancelled };
 
 using CharacterSet = std::bitset<256>;
 const CharacterSet& TextCharacters();    // 32-255: the PC characters, accented letters included
@@ -53,11 +58,18 @@ class FieldEditor {
                     int maxLength, KeyCode& exitKey, const CharacterSet& allowed);
   void EditField(bool edit, int column, int row, std::string_view prompt, std::string& value,
                  int maxLength, KeyCode& exitKey);
-  // Leaves only with a number from minimum to maximum, or with F1-F10 keeping the old value.
+  // Leaves only with a number from minimum to maximum, or with F1-F10 or Esc keeping the old
+  // value (Esc abandons what was typed).
   void EditNumber(bool edit, int column, int row, std::string_view prompt, std::int16_t& value,
                   int maxLength, std::int16_t minimum, std::int16_t maximum, KeyCode& exitKey);
   void EditYesNo(bool edit, int column, int row, std::string_view prompt, bool& answer,
                  KeyCode& exitKey);
+  // A yes/no question whose Yes goes ahead with a change, edited as EditYesNo. The keys a sysop
+  // backs out with never say Yes: Esc and Ctrl-C cancel, and Yes takes a typed "y" or "Y", or
+  // Enter on a "Y" shown; leaving a shown "Y" any other way is No. `answer` becomes true only
+  // for Yes.
+  Confirmation EditConfirmation(int column, int row, std::string_view prompt, bool& answer,
+                                KeyCode& exitKey);
 
   // Waits for one key. A keyboard that can never give one (no local console, or its terminal
   // has gone) reads as Esc, so that a form is left instead of waited on for ever. A character
@@ -66,18 +78,26 @@ class FieldEditor {
   // The same key, with what ReadKeyCode folds away: whether it was an extended key, and a
   // character with no PC form (which a field refuses with the bell).
   KeyPress ReadKeyPress();
+  // The next key the sysop has already pressed, without waiting for one; nullopt when there is
+  // none. Esc once the hang-up flag is set, as ReadKeyCode gives then.
+  std::optional<KeyCode> PressedKey();
   // An Esc has been made up because no key could arrive any more (or the hang-up flag is set).
   bool KeyboardGone() const { return keyboardGone_; }
   void Beep();
   void ShowLine(std::string_view text);  // the text and a line end at the cursor
 
  private:
-  // What one edit left behind besides the value: the key, and the first character the value
-  // held last (a one-letter field emptied by Del still counts by it).
+  // What one edit left behind besides the value: the key, the first character the value held
+  // last (a one-letter field emptied by Del still counts by it), and whether a character was
+  // typed into it.
   struct EditResult {
     KeyCode exitKey = 0;
     char lastFirst = 0;
+    bool typed = false;
   };
+
+  // The yes/no field edited from `answer`; the answer is the letter it was left with.
+  EditResult EditYesNoField(int column, int row, std::string_view prompt, bool& answer);
 
   void DrawField(bool edit, int column, int row, std::string_view prompt, std::string_view value,
                  int maxLength);

@@ -76,9 +76,10 @@ QuestionEntry::EntryEnd QuestionEntry::TakeEntry() {
   if (answer.empty()) return EntryEnd::Dropped;
 
   TextColour(kConfirmColour);
-  editor_.EditYesNo(true, 2, 14, kConfirmPrompt, confirmed_, key);
-  // A confirmation cut off by the loss of the keyboard was never given.
-  if (!confirmed_ || editor_.KeyboardGone()) return EntryEnd::Refused;
+  // Only a Yes keeps the entry: Esc, Ctrl-C or a keyboard that has gone drop it as No does.
+  if (editor_.EditConfirmation(2, 14, kConfirmPrompt, confirmed_, key) != Confirmation::Yes) {
+    return EntryEnd::Refused;
+  }
 
   error_ = AppendLine(question, answer);
   return error_ == 0 ? EntryEnd::Written : EntryEnd::Failed;

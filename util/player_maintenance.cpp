@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "door/pcboard_records.h"
@@ -9,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_lock.h"
 #include "platform/file_rewrite.h"
+#include "util/paged_lines.h"
 
 namespace brimwold {
 namespace {
@@ -23,7 +25,6 @@ constexpr std::size_t kIndexNameMax = 30;
 constexpr std::size_t kDigitsScanned = 128;
 constexpr int kPlayersOnScreen = 20;
 constexpr int kPlayersOnPage = 60;
-constexpr int kVerifiedBeforePause = 20;
 constexpr std::size_t kListLineMax = 78;
 constexpr std::size_t kDatePromptWidth = 19;
 constexpr std::size_t kEditPromptWidth = 24;
@@ -71,32 +72,36 @@ void WriteIn(TextWindows& windows, int colour, std::string_view text) {
   windows.Write(text);
 }
 
-// Once the sysop's terminal has gone no answer is taken as given: every key then reads as Esc,
-// which would otherwise accept a question's default.
-bool Confirmed(const Utility& utility, bool answer) { return answer && !utility.KeyboardGone(); }
+bool LeftWithEsc(const Utility& utility) { return utility.LastKey == keycode::kEsc; }
 
 // Each field is edited and then drawn again in display mode, so it stays visible as entered.
-void AskText(Utility& utility, int column, int row, std::string_view prompt, std::string& value,
+// False when it was left with Esc (or the terminal has gone): the sysop backs out.
+bool AskText(Utility& utility, int column, int row, std::string_view prompt, std::string& value,
              int width) {
   FieldEditor& editor = utility.Editor();
   editor.EditField(true, column, row, prompt, value, width, utility.LastKey);
   editor.EditField(false, column, row, prompt, value, width, utility.LastKey);
+  return !LeftWithEsc(utility);
 }
 
-void AskNumber(Utility& utility, int column, int row, std::string_view prompt, Int16Le& field,
+bool AskNumber(Utility& utility, int column, int row, std::string_view prompt, Int16Le& field,
                int width, std::int16_t minimum, std::int16_t maximum) {
   FieldEditor& editor = utility.Editor();
   std::int16_t value = field.Get();
   editor.EditNumber(true, column, row, prompt, value, width, minimum, maximum, utility.LastKey);
   editor.EditNumber(false, column, row, prompt, value, width, minimum, maximum, utility.LastKey);
   field.Set(value);
+  return !LeftWithEsc(utility);
 }
 
-bool AskYesNo(Utility& utility, int column, int row, std::string_view prompt, bool answer) {
+// A question whose Yes goes ahead with a change; Esc, Ctrl-C and a terminal gone cancel it.
+// It is shown again with the answer taken.
+Confirmation Confirm(Utility& utility, int column, int row, std::string_view prompt,
+                     bool answer) {
   FieldEditor& editor = utility.Editor();
-  editor.EditYesNo(true, column, row, prompt, answer, utility.LastKey);
+  Confirmation given = editor.EditConfirmation(column, row, prompt, answer, utility.LastKey);
   editor.EditYesNo(false, column, row, prompt, answer, utility.LastKey);
-  return answer;
+  return given;
 }
 
 std::string Number(int value) { return std::to_string(value); }
@@ -110,6 +115,15 @@ std::string UpperName(const PlayerRecord& record) {
 void CopyRecords(Utility& utility, DosFile& from, FileRewrite& to) {
   PlayerRecord record;
   while (utility.ReadRecord(from, record)) utility.WriteRecord(to, record);
+}
+
+// The player file as it stands, copied to "vorn.sav" before a deletion rewrites it: the
+// sysop's way back is to copy it over the player file.
+void BackUpPlayerFile(Utility& utility, DosFile& player) {
+  FileRewrite backup;
+  utility.CheckFile(backup.Begin(kDateBackupFile));
+  CopyRecords(utility, player, backup);
+  utility.CheckFile(backup.Commit());
 }
 
 // Every change of the player file starts here: the new file is written beside the old one and
@@ -169,30 +183,47 @@ std::string PrintedLine(const PlayerRecord& record) {
 
 enum class IndexAnswer { Known, Unknown, NoIndex };
 
-// Whether PCBoard's users index knows the name. A name that does not begin with a letter has no
-// index; an index that will not open says nothing about the player.
-IndexAnswer LookUpInIndex(Utility& utility, const std::string& name) {
-  if (name.empty() || name.front() < 'A' || name.front() > 'Z') {
-    utility.Windows().WriteLine(kNoIndex);
+// PCBoard's users index as Verify users file reads it, player after player. A name that does not
+// begin with a letter has no index; an index that will not open says nothing about the player.
+// Either is said once for each index file, not once for each of its players.
+class UsersIndex {
+ public:
+  UsersIndex(Utility& utility, PagedLines& lines) : utility_(utility), lines_(lines) {}
+
+  IndexAnswer LookUp(const std::string& name) {
+    const std::string file = IndexFileName(utility_.PcbUsersDir, name);
+    const bool letter = !name.empty() && name.front() >= 'A' && name.front() <= 'Z';
+    if (missing_.count(file) != 0) return letter ? IndexAnswer::NoIndex : IndexAnswer::Unknown;
+    DosFile index;
+    if (!letter || index.Open(file, OpenMode::Read) != 0) {
+      missing_.insert(file);
+      lines_.MakeRoom();
+      utility_.Windows().WriteLine(kNoIndex);
+      return letter ? IndexAnswer::NoIndex : IndexAnswer::Unknown;
+    }
+    UserIndexRecord record;
+    while (utility_.ReadRecord(index, record)) {
+      std::string indexName = record.Name.Trimmed();
+      if (indexName.empty()) indexName = record.Name.Get();  // only blanks: kept as they are
+      if (UpperText(indexName) == name) return IndexAnswer::Known;
+    }
     return IndexAnswer::Unknown;
   }
-  DosFile index;
-  if (index.Open(IndexFileName(utility.PcbUsersDir, name), OpenMode::Read) != 0) {
-    utility.Windows().WriteLine(kNoIndex);
-    return IndexAnswer::NoIndex;
-  }
-  UserIndexRecord record;
-  while (utility.ReadRecord(index, record)) {
-    std::string indexName = record.Name.Trimmed();
-    if (indexName.empty()) indexName = record.Name.Get();  // only blanks: kept as they are
-    if (UpperText(indexName) == name) return IndexAnswer::Known;
-  }
-  return IndexAnswer::Unknown;
-}
+
+ private:
+  Utility& utility_;
+  PagedLines& lines_;
+  std::set<std::string> missing_;  // the index files said to be missing
+};
 
 enum class EditOutcome { Confirmed, Refused, TerminalGone };
 
-// The fields of one player of the work copy, found at `place` (counted from 0).
+EditOutcome BackedOut(const Utility& utility) {
+  return utility.KeyboardGone() ? EditOutcome::TerminalGone : EditOutcome::Refused;
+}
+
+// The fields of one player of the work copy, found at `place` (counted from 0). Esc in any
+// field leaves the player as stored.
 EditOutcome EditPlayer(Utility& utility, PlayerRecord& record, std::int64_t place,
                        std::string name) {
   TextWindows& windows = utility.Windows();
@@ -204,31 +235,44 @@ EditOutcome EditPlayer(Utility& utility, PlayerRecord& record, std::int64_t plac
                              utility.LastKey);
 
   std::string text = record.LastOn.Get();
-  AskText(utility, 2, 5, "Date last on (YYMMDD) ", text, PascalText<6>::kMax);
+  if (!AskText(utility, 2, 5, "Date last on (YYMMDD) ", text, PascalText<6>::kMax)) {
+    return BackedOut(utility);
+  }
   record.LastOn.Set(text);
-  AskNumber(utility, 2, 6, PadRight("Position", kEditPromptWidth), record.Position, 3, 1, 999);
-  AskNumber(utility, 2, 7, PadRight("Times Challenged", kEditPromptWidth),
-            record.TimesChallenged, 6, 0, 32000);
-  AskNumber(utility, 2, 8, PadRight("Times lost", kEditPromptWidth), record.TimesLost, 6, 0,
-            32000);
+  if (!AskNumber(utility, 2, 6, PadRight("Position", kEditPromptWidth), record.Position, 3, 1,
+                 999) ||
+      !AskNumber(utility, 2, 7, PadRight("Times Challenged", kEditPromptWidth),
+                 record.TimesChallenged, 6, 0, 32000) ||
+      !AskNumber(utility, 2, 8, PadRight("Times lost", kEditPromptWidth), record.TimesLost, 6,
+                 0, 32000)) {
+    return BackedOut(utility);
+  }
   text = IntToText(record.Points.Get());
-  AskText(utility, 2, 9, PadRight("Total points", kEditPromptWidth), text, 8);
+  if (!AskText(utility, 2, 9, PadRight("Total points", kEditPromptWidth), text, 8)) {
+    return BackedOut(utility);
+  }
   record.Points.Set(DigitsToNumber(text));
 
   const std::string sexPrompt = PadRight("Users Sex", kEditPromptWidth);
   do {
-    if (utility.KeyboardGone()) return EditOutcome::TerminalGone;
     text = std::string(1, record.Sex);
     utility.Editor().EditField(true, 2, 10, sexPrompt, text, 1, utility.LastKey);
+    if (LeftWithEsc(utility)) return BackedOut(utility);
     text = UpperText(text);
     utility.Editor().EditField(false, 2, 10, sexPrompt, text, 1, utility.LastKey);
   } while (text != "M" && text != "F");
   record.Sex = text.front();
 
   windows.TextColour(kWhite);
-  bool correct = AskYesNo(utility, 2, 13, "Is this all correct?   ", true);
-  if (utility.KeyboardGone()) return EditOutcome::TerminalGone;
-  return correct ? EditOutcome::Confirmed : EditOutcome::Refused;
+  switch (Confirm(utility, 2, 13, "Is this all correct?   ", true)) {
+    case Confirmation::Yes:
+      return EditOutcome::Confirmed;
+    case Confirmation::No:
+      return EditOutcome::Refused;
+    case Confirmation::Cancelled:
+      break;
+  }
+  return BackedOut(utility);
 }
 
 }  // namespace
@@ -334,6 +378,7 @@ void ListUsers(Utility& utility) {
 
 void PrintUserList(Utility& utility) {
   TextWindows& windows = utility.Windows();
+  if (!utility.PrinterReady()) return;
   utility.ClearNonStop();
   OpenWholeScreen(windows, kWhiteOnBlue, kWhiteOnBlue, frame_style::kNone);
   windows.CentreInWindow(10, "Turn on Printer!");
@@ -345,14 +390,30 @@ void PrintUserList(Utility& utility) {
   }
   utility.PrintLine(kPrintHeading);
   int line = 1;
+  int printed = 0;
+  auto sayStopped = [&] {
+    windows.CentreInWindow(12, "Printout stopped after " + Number(printed) +
+                                   (printed == 1 ? " player" : " players"));
+  };
   PlayerRecord record;
   while (utility.ReadRecord(file, record)) {
     if (record.FullName.Empty()) continue;
     utility.PrintLine(PrintedLine(record));
+    ++printed;
+    if (utility.PrintoutStopped()) {
+      // Stopped after this line; the form feed leaves the paper at the top of a page.
+      utility.PrintLine("\f");
+      sayStopped();
+      break;
+    }
     if (++line > kPlayersOnPage) {
       utility.PauseBox();
       windows.ClearWindow();
       utility.PrintLine("\f");
+      if (LeftWithEsc(utility)) {  // Esc at the page's pause stops there too
+        sayStopped();
+        break;
+      }
       utility.PrintLine(kPrintHeading);
       line = 1;
     }
@@ -369,21 +430,33 @@ void DeleteUsers(Utility& utility) {
   utility.ClearNonStop();
   OpenWholeScreen(windows, kGreyOnBlue, kGreyOnBlue, frame_style::kDouble);
   windows.ShowCursor();
-  bool sure = AskYesNo(utility, 2, 10, "Do you really want to delete by date? (y/N) ", false);
+  Confirmation sure =
+      Confirm(utility, 2, 10, "Do you really want to delete by date? (y/N) ", false);
   windows.HideCursor();
-  if (!Confirmed(utility, sure)) {
+  if (sure != Confirmation::Yes) {
     windows.CloseWindow();
     return;
   }
 
   OpenWholeScreen(windows, kWhiteOnBlue, kYellowOnBlue, frame_style::kDouble);
+  // Backing out at the date or at its confirmation: nothing more is written.
+  auto backOut = [&windows] {
+    windows.ClearWindow();
+    windows.HideCursor();  // the pull-down shows again as it was
+    windows.CloseWindow();
+    windows.CloseWindow();
+  };
   windows.ClearWindow();
   windows.ShowCursor();
   windows.TextColour(kYellow);
   Int16Le month{}, day{}, year{};
-  AskNumber(utility, 2, 5, PadRight("Enter month as NN", kDatePromptWidth), month, 2, 1, 12);
-  AskNumber(utility, 2, 7, PadRight("Enter day as NN", kDatePromptWidth), day, 2, 1, 31);
-  AskNumber(utility, 2, 9, PadRight("Enter year as NN", kDatePromptWidth), year, 2, 1, 99);
+  if (!AskNumber(utility, 2, 5, PadRight("Enter month as NN", kDatePromptWidth), month, 2, 1,
+                 12) ||
+      !AskNumber(utility, 2, 7, PadRight("Enter day as NN", kDatePromptWidth), day, 2, 1, 31) ||
+      !AskNumber(utility, 2, 9, PadRight("Enter year as NN", kDatePromptWidth), year, 2, 1, 99)) {
+    backOut();
+    return;
+  }
   windows.WriteLine();
   const std::string cutOff = TwoDigits(year.Get()) + TwoDigits(month.Get()) + TwoDigits(day.Get());
 
@@ -394,10 +467,7 @@ void DeleteUsers(Utility& utility) {
     windows.CloseWindow();
     return;
   }
-  FileRewrite backup;
-  utility.CheckFile(backup.Begin(kDateBackupFile));
-  CopyRecords(utility, player, backup);
-  utility.CheckFile(backup.Commit());
+  BackUpPlayerFile(utility, player);
   player.Close();
   windows.TextColour(kLightRed);
   windows.WriteLine(" Done");
@@ -407,19 +477,17 @@ void DeleteUsers(Utility& utility) {
   windows.TextColour(kLightGreen);
   windows.WriteLine(cutOff);
   windows.WriteLine();
-  bool correct = AskYesNo(utility, 2, 18, "Is this correct (Y or n)   ", true);
-  if (!Confirmed(utility, correct)) {
-    windows.ClearWindow();
-    windows.HideCursor();  // the pull-down shows again as it was
-    windows.CloseWindow();
-    windows.CloseWindow();
+  if (Confirm(utility, 2, 18, "Is this correct (Y or n)   ", true) != Confirmation::Yes) {
+    backOut();
     return;
   }
 
   windows.ClearWindow();
+  PagedLines lines(utility);
   int total = 0, deleted = 0, saved = 0;
   RewritePlayerFile(utility, kDateBackupFile, [&](const PlayerRecord& record) {
     ++total;
+    lines.MakeRoom();
     WriteIn(windows, kLightCyan, record.FullName.Get());
     windows.TextColour(kYellow);
     // Texts compared from the left, a beginning before the whole: an empty LastOn is always
@@ -434,17 +502,19 @@ void DeleteUsers(Utility& utility) {
     return true;
   });
 
+  // The totals together on the screen the last pause shows, an empty line between them.
   const struct {
     std::string_view label;
     int count;
-    int lineEnds;
-  } totals[] = {{"Total number of users       ", total, 2},
-                {"Total number of deletions   ", deleted, 2},
-                {"Total number of users saved  ", saved, 5}};
+  } totals[] = {{"Total number of users       ", total},
+                {"Total number of deletions   ", deleted},
+                {"Total number of users saved  ", saved}};
+  lines.MakeRoom(5);
   for (const auto& t : totals) {
+    if (&t != totals) windows.WriteLine();
     WriteIn(windows, kWhite, t.label);
     WriteIn(windows, kYellow, Number(t.count));
-    for (int i = 0; i < t.lineEnds; ++i) windows.WriteLine();
+    windows.WriteLine();
   }
   windows.HideCursor();
   utility.PauseBox();
@@ -483,15 +553,21 @@ void DeleteUserByName(Utility& utility) {
     windows.WriteLine();
     windows.WriteLine();
     windows.TextColour(kYellow);
-    bool more = AskYesNo(utility, 2, 8, "Would you like to purge more? (y or N) ", false);
+    Confirmation more =
+        Confirm(utility, 2, 8, "Would you like to purge more? (y or N) ", false);
     windows.WriteLine();
-    if (utility.KeyboardGone()) {
+    if (more == Confirmation::Cancelled) {
+      // Backing out here drops this run's deletions, as an empty name does.
       windows.HideCursor();
       windows.CloseWindow();
       return;
     }
-    if (!more) break;
+    if (more == Confirmation::No) break;
   }
+  DosFile player;
+  utility.CheckFile(player.Open(utility.UtilPlayerFile, OpenMode::Read));
+  BackUpPlayerFile(utility, player);
+  player.Close();
   windows.TextColour(kLightRed);
   windows.WriteLine(" Rebuilding  " + utility.UtilPlayerFile);
   RebuildPlayerFile(utility);
@@ -505,14 +581,17 @@ void VerifyUsersFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
   utility.NonStopOffered = true;
   utility.NonStop = false;
-  int deleted = 0, saved = 0, lines = 0;
+  int deleted = 0, saved = 0;
   if (!OpenWorkWindow(utility)) return;
+  PagedLines lines(utility);
+  UsersIndex index(utility, lines);
   DosFile player;
   utility.CheckFile(player.Open(utility.UtilPlayerFile, OpenMode::Read));
   PlayerRecord record;
   while (utility.ReadRecord(player, record)) {
     const std::string name = UpperName(record);  // the work copy keeps the name as stored
-    const IndexAnswer answer = LookUpInIndex(utility, name);
+    const IndexAnswer answer = index.LookUp(name);
+    lines.MakeRoom();
     WriteIn(windows, kLightGreen, name);
     if (answer == IndexAnswer::Unknown) {
       WriteIn(windows, kWhite, " Not found...");
@@ -527,14 +606,10 @@ void VerifyUsersFile(Utility& utility) {
       windows.WriteLine();
       ++saved;
     }
-    if (++lines > kVerifiedBeforePause && !utility.NonStop) {
-      lines = 0;
-      utility.PauseBox();
-      windows.ClearWindow();
-    }
   }
   player.Close();
 
+  lines.MakeRoom(4);  // the totals, and the rebuild's line below them at the last pause
   windows.WriteLine();
   WriteIn(windows, kYellow, "Total users deleted    ");
   WriteIn(windows, kWhite, PadLeft(Number(deleted), 8));
@@ -568,13 +643,13 @@ void EditUserFile(Utility& utility) {
     windows.WriteLine();
     windows.TextColour(kCyan);
     std::string name;
-    AskText(utility, 2, 4, kNamePrompt, name, kNameWidth);
-    name = UpperText(name);
-    if (utility.KeyboardGone()) {
-      // Nothing typed since can be trusted to be finished: the player file stays as it was.
+    if (!AskText(utility, 2, 4, kNamePrompt, name, kNameWidth)) {
+      // Esc backs out of the item, as in Delete User by Name: the player file stays as it was.
+      // QUIT is the way to write the confirmed changes.
       windows.CloseWindow();
       return;
     }
+    name = UpperText(name);
     if (name == "QUIT") break;
 
     DosFile work;

@@ -1,6 +1,8 @@
 #include "util/question_maintenance.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/question_record.h"
@@ -37,6 +39,19 @@ void OpenProgressWindow(TextWindows& windows) {
 
 void ShowProgress(TextWindows& windows, std::string_view text, int n) {
   windows.WriteAt(7, 7, std::string(text) + IntToText(n), kWhiteOnBlue);
+}
+
+// Lines written on the screen, each in a frameless window of its own size, so that closing the
+// windows (the last first) gives back what they covered.
+void OpenMessageLines(TextWindows& windows,
+                      std::initializer_list<std::pair<int, std::string_view>> rowsAndTexts,
+                      int firstColumn, int lastColumn, std::uint8_t colour) {
+  for (const auto& [row, text] : rowsAndTexts) {
+    const int length = static_cast<int>(text.size());
+    const int column = (firstColumn + lastColumn) / 2 - length / 2;
+    windows.OpenWindow(row, column, 1, length, colour, colour, frame_style::kNone, 0, false, false);
+    windows.WriteAt(row, column, text, colour);
+  }
 }
 
 // Opens a file the sysop may not have; when it does not open, the message box and false.
@@ -171,10 +186,16 @@ void VerifyQuestionFile(Utility& utility) {
   utility.ClearNonStop();
   DosFile file;
   if (file.Open(kUtilQuestionFile, OpenMode::ReadWrite) != 0) {
+    // Said under the current window, where the screen is given back afterwards.
     windows.ClearWindow();
-    windows.CentreInWindow(15, "   Could not find QUESTION.DAT file");
-    windows.CentreInWindow(17, "   Press any key to cotinue ");
+    const TextWindows::Area under = windows.Window();
+    OpenMessageLines(windows,
+                     {{under.top + 15, "   Could not find QUESTION.DAT file"},
+                      {under.top + 17, "   Press any key to cotinue "}},
+                     under.left, under.left + under.width, windows.WindowTextColour());
     utility.ReadKey();
+    windows.CloseWindow();
+    windows.CloseWindow();
     return;
   }
   // A file too short for a header record gets one, counting no questions.
@@ -307,23 +328,32 @@ void ConvertQuestionTextFileToQuestionFile(Utility& utility) {
   windows.CloseWindow();
 }
 
-// The page figure starts at the pages the header's count fills and drops as each page is done.
+// The page figure starts at the pages the file's questions fill (the header's count may be stale)
+// and drops as each page is done, down to 0.
 void PrintQuestionFile(Utility& utility) {
   TextWindows& windows = utility.Windows();
+  if (!utility.PrinterReady()) return;
   DosFile questions;
   if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::Read, kNoQuestionFile)) {
     return;
   }
+  const std::int64_t size = questions.Size();
+  if (size < 0) utility.RunTimeStop(kRunErrorReadPastEnd);
+  const std::int64_t held = std::max<std::int64_t>(0, size / kRecordSize - 1);
+  std::int32_t pages = static_cast<std::int32_t>((held + kQuestionsPerPage - 1) / kQuestionsPerPage);
   QuestionRecord header{};
   utility.ReadRecord(questions, header);
-  std::int32_t pages = (TextToInt(header.QuestionText.Get()) + kQuestionsPerPage - 1) /
-                       kQuestionsPerPage;
   windows.OpenWindow(10, 25, 3, 35, kWhiteOnBlue, kYellowOnBlue, frame_style::kDouble,
                      kBlackShadow, true, true);
   windows.WriteInWindow(1, 2, "Pages remaining ... " + IntToText(pages));
   utility.PrintLine("\f");
   std::int32_t number = 0;
   std::int32_t onPage = 0;
+  // Written over the whole line, so a figure with fewer digits leaves none of the last one.
+  auto showPages = [&] {
+    pages = std::max(0, pages - 1);
+    windows.WriteInWindow(1, 2, PadRight("Pages remaining ...  " + IntToText(pages), 31));
+  };
   QuestionRecord record;
   while (utility.ReadRecord(questions, record)) {
     ++number;
@@ -332,15 +362,19 @@ void PrintQuestionFile(Utility& utility) {
     if (++onPage >= kQuestionsPerPage) {
       onPage = 0;
       utility.PrintLine("\f");
-      --pages;
-      windows.WriteInWindow(1, 2, "Pages remaining ...  " + IntToText(pages));
+      showPages();
+    }
+    if (utility.PrintoutStopped()) {
+      // Stopped after this question; a form feed leaves the paper at the top of a page.
+      if (onPage > 0) utility.PrintLine("\f");
+      windows.WriteInWindow(1, 2, PadRight("Stopped after question " + IntToText(number), 31));
+      utility.PauseBox();
+      windows.CloseWindow();
+      return;
     }
   }
-  if (onPage > 0) {
-    // A last page that is not full ends without a form feed; the figure still reaches 0.
-    --pages;
-    windows.WriteInWindow(1, 2, "Pages remaining ...  " + IntToText(pages));
-  }
+  // A last page that is not full ends without a form feed; the figure still reaches 0.
+  if (onPage > 0) showPages();
   utility.Screen().Present();  // the sysop sees the 0 before the window goes
   windows.CloseWindow();
   questions.Close();
@@ -359,6 +393,7 @@ void EditQuestionFile(Utility& utility) {
   QuestionRecord header{};
   int last = utility.ReadRecord(file, header) ? TextToInt(header.QuestionText.Get()) : 0;
   EditFlags flags;
+  windows.ShowCursor();  // for the number typed
   while (!utility.KeyboardGone()) {
     windows.ClearWindow();
     windows.CentreAt(20, 2, 79,
@@ -370,7 +405,8 @@ void EditQuestionFile(Utility& utility) {
     std::int16_t number = 0;
     utility.Editor().EditNumber(true, 2, 5, "Enter Question Number  ", number, 5, 0, 9999,
                                 utility.LastKey);
-    if (number == 0) break;
+    // Esc at the number backs out of the item, as 0 does, whatever number was typed.
+    if (number == 0 || utility.LastKey == keycode::kEsc) break;
     EditQuestion(utility, file, number, last, flags);
   }
   file.Close();

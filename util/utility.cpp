@@ -1,5 +1,6 @@
 #include "util/utility.h"
 
+#include <algorithm>
 #include <string>
 
 namespace brimwold {
@@ -18,6 +19,7 @@ std::optional<RunTimeError> RunStoppable(const std::function<void()>& body) {
 Utility::Utility(const UtilityDevices& devices)
     : screen_(*devices.screen),
       clock_(*devices.clock),
+      hangup_(devices.hangup),
       editor_(*devices.screen, *devices.keyboard, *devices.clock),
       windows_(*devices.screen, *devices.clock) {
   editor_.SetHangupFlag(devices.hangup);
@@ -31,7 +33,7 @@ KeyCode Utility::ReadKey() {
 
 void Utility::PauseBox() {
   if (NonStop) return;
-  windows_.OpenWindow(23, 1, 3, 80, kYellowOnBlue, kGreyOnBlue, frame_style::kSingle, 0, false, false);
+  windows_.OpenWindow(kPauseBoxTop, 1, 3, 80, kYellowOnBlue, kGreyOnBlue, frame_style::kSingle, 0, false, false);
   if (NonStopOffered) {
     windows_.Write(std::string(20, ' ') + "Press [N]on-stop or any key to continue");
   } else {
@@ -45,8 +47,14 @@ void Utility::PauseBox() {
 
 void Utility::ErrorBox(std::string_view message, std::uint8_t shadowColour) {
   windows_.ClearWindow();
-  windows_.OpenWindow(13, 20, 6, 40, kWhiteOnBlue, kWhiteOnBlue, frame_style::kDouble, shadowColour,
-                      true, true);
+  // The message is centred between columns 20 and 60; the box, from column 20 to 59, grows to
+  // keep a blank between it and each side of the frame.
+  const int length = static_cast<int>(message.size());
+  const int first = (20 + 60) / 2 - length / 2;
+  const int left = std::clamp(first - 2, 1, 20);
+  const int right = std::clamp(first + length + 1, 59, LocalScreen::kColumns);
+  windows_.OpenWindow(13, left, 6, right - left + 1, kWhiteOnBlue, kWhiteOnBlue,
+                      frame_style::kDouble, shadowColour, true, true);
   windows_.CentreAt(15, 20, 60, message, kWhiteOnBlue);
   windows_.CentreAt(17, 20, 60, "Press any key to continue ", kYellowOnBlue);
   ReadKey();
@@ -55,7 +63,10 @@ void Utility::ErrorBox(std::string_view message, std::uint8_t shadowColour) {
 
 void Utility::PrintLine(std::string_view text) {
   screen_.Present();
-  if (!printout_) printout_ = std::make_unique<Printout>(kPrinterNumber);
+  if (!printout_) {
+    printout_ = std::make_unique<Printout>(kPrinterNumber);
+    printout_->SetInterruptFlag(hangup_);
+  }
   std::string line(text);
   line += "\r\n";
   if (int error = printout_->Print(line); error != 0) RunTimeStop(error);
@@ -66,6 +77,19 @@ void Utility::FinishPrintout() {
   screen_.Present();
   std::unique_ptr<Printout> printout = std::move(printout_);
   if (int error = printout->Finish(); error != 0) RunTimeStop(error);
+}
+
+bool Utility::PrinterReady() {
+  if (PrinterAvailable(kPrinterNumber)) return true;
+  ErrorBox("No printer: set LPT1 to a file or device, or install lp");
+  return false;
+}
+
+bool Utility::PrintoutStopped() {
+  while (std::optional<KeyCode> key = editor_.PressedKey()) {
+    if (*key == keycode::kEsc) return true;
+  }
+  return false;
 }
 
 void Utility::RunTimeStop(int number) { throw UtilityStop{RunTimeError{number, 0}}; }

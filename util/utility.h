@@ -11,9 +11,13 @@
 //   `utility.LastKey` as the exit key so it receives the key that ended the edit.
 // - ReadKey(): one key into LastKey, for every "wait for a key".
 // - UtilPlayerFile, PcbUsersDir, LastKey, NonStopOffered, NonStop: the program-wide state.
-// - PauseBox(), ErrorBox(message).
+// - PauseBox(), ErrorBox(message). Lines that may fill the window go through PagedLines
+//   (util/paged_lines.h), which pauses before a line would fall under the pause box.
+// - Editor().EditConfirmation for every yes/no question whose Yes changes something: Esc and
+//   Ctrl-C cancel, and Esc in any field backs out of the operation's change.
 // - UpperText (door/text_utils.h): a-z to A-Z, cut to 60 characters.
-// - PrintLine(text): one line on the printer LPT1.
+// - PrinterReady() before a printout, PrintLine(text) for each line on the printer LPT1, and
+//   PrintoutStopped() after each, so that Esc stops a long printout.
 // - The run-time error stop: CheckFile, ReadRecord, WriteRecord, RunTimeStop. A failing file
 //   operation other than the opens an operation expects to fail ends the program at once with
 //   "Runtime error N at 0000:0000." and status N; the windows are not closed.
@@ -75,6 +79,7 @@ std::optional<RunTimeError> RunStoppable(const std::function<void()>& body);
 class Utility {
  public:
   static constexpr int kPrinterNumber = 1;  // LPT1
+  static constexpr int kPauseBoxTop = 23;   // the pause box takes rows 23-25
 
   explicit Utility(const UtilityDevices& devices);
   Utility(const Utility&) = delete;
@@ -103,7 +108,7 @@ class Utility {
   // "[N]on-stop".
   void PauseBox();
   // Clears the current window and shows the message in a box in the middle of the screen until
-  // a key is pressed.
+  // a key is pressed. The box is 40 columns wide, wider when the message needs it.
   void ErrorBox(std::string_view message, std::uint8_t shadowColour = util_colour::kWhiteOnBlue);
 
   // One line on LPT1, ended by CR LF ("\f" for a form-feed line). The screen is drawn before
@@ -113,6 +118,12 @@ class Utility {
   // Ends the printout: to the spooler it goes as one job. The shell calls it after every
   // operation; an operation need not.
   void FinishPrintout();
+  // Before a printout: true when there is a printer to print on; otherwise the sysop is told
+  // how to set one up, in an ErrorBox.
+  bool PrinterReady();
+  // Whether the sysop has asked the printout under way to stop: Esc pressed since the last look
+  // (any other key is dropped), or a signal telling the program to end. Never waits.
+  bool PrintoutStopped();
 
   // --- the run-time error stop ---------------------------------------------------------
   [[noreturn]] void RunTimeStop(int number);
@@ -147,6 +158,7 @@ class Utility {
  private:
   LocalScreen& screen_;
   Clock& clock_;
+  const volatile int* hangup_;
   FieldEditor editor_;
   TextWindows windows_;
   std::unique_ptr<Printout> printout_;  // from the first line printed to FinishPrintout

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -258,6 +259,47 @@ TEST(DemoUsers, RecordsAreWholeWithTheFieldsTheDoorShows) {
       EXPECT_LT(bytes, 1e12) << at;
     }
   }
+}
+
+// PCBoard's users index for vornutil's "Verify users file": every user of USERS in the file of
+// the name's initial, with the number of the USERS record; one player of the ladder has left
+// the board and is in none of them.
+TEST(DemoUsersIndex, IndexesTheUsersFileAndMissesOnePlayer) {
+  constexpr std::size_t kIndexRecord = 27;
+  std::string users = ReadWholeFile(BoardFile("pcboard/USERS"));
+  std::map<std::string, int> indexed;  // name, times found
+  for (const auto& entry : std::filesystem::directory_iterator(BoardFile("pcboard"))) {
+    std::string file = entry.path().filename().string();
+    if (!file.starts_with("pcbndx.")) continue;
+    SCOPED_TRACE(file);
+    ASSERT_EQ(file.size(), 8u);
+    std::string data = ReadWholeFile(entry.path().string());
+    ASSERT_EQ(data.size() % kIndexRecord, 0u);
+    ASSERT_GT(data.size(), 0u);
+    std::string previous;
+    for (std::size_t at = 0; at < data.size(); at += kIndexRecord) {
+      std::string name = Trimmed(data.substr(at + 2, 25));
+      EXPECT_EQ(name.front(), file.back()) << name;
+      EXPECT_LT(previous, name);  // in name order
+      previous = name;
+      int record = Int16At(data, at);
+      ASSERT_GE(record, 1) << name;
+      ASSERT_LE(static_cast<std::size_t>(record) * kUsersRecord, users.size()) << name;
+      EXPECT_EQ(Trimmed(users.substr((record - 1) * kUsersRecord, 25)), name);
+      ++indexed[name];
+    }
+  }
+  EXPECT_EQ(indexed.size(), users.size() / kUsersRecord);
+  for (const auto& [name, times] : indexed) EXPECT_EQ(times, 1) << name;
+
+  std::string players = ReadWholeFile(BoardFile("VORN.USR"));
+  std::vector<std::string> missing;
+  for (std::size_t at = 0; at + sizeof(PlayerRecord) <= players.size(); at += sizeof(PlayerRecord)) {
+    auto p = RecordFromBytes<PlayerRecord>(std::span(
+        reinterpret_cast<const std::uint8_t*>(players.data()) + at, sizeof(PlayerRecord)));
+    if (indexed.count(p.FullName.Get()) == 0) missing.push_back(p.FullName.Get());
+  }
+  EXPECT_EQ(missing.size(), 1u);
 }
 
 TEST(DemoPcboardDat, HoldsEveryLineTheDoorReadsInItsPlace) {

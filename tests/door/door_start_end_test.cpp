@@ -190,6 +190,29 @@ TEST(DoorStart, StatusLinesShowTheCallerAndTheDoor) {
   EXPECT_EQ(row25.substr(65), "0 (Home)=Help  ") << row25;
 }
 
+// The game's screens begin with a clear: the status lines come back with the cleared screen, not
+// at the next wait's redraw seconds later.
+TEST(DoorStart, AClearedScreenHasItsStatusLinesAtOnce) {
+  for (bool local : {true, false}) {
+    SCOPED_TRACE(local ? "LOCAL" : "remote");
+    DoorRig rig(RemoteCallerBoard(),
+                local ? std::vector<std::string>{"NONE", "PCB", "LOCAL"} : std::vector<std::string>{});
+    std::string row1, row24, row25;
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      door.DisplayLine("before the clear");
+      door.ClearScreen();
+      door.DisplayText("Are you a Male or Female ?");
+      row1 = rig.ScreenRow(1);
+      row24 = rig.ScreenRow(24);
+      row25 = rig.ScreenRow(25);
+    });
+    EXPECT_EQ(row1.find("Are you a Male or Female ?"), 0u) << row1;
+    EXPECT_NE(row24.find(local ? "SYSOP" : "JOHN SMITH"), std::string::npos) << row24;
+    EXPECT_NE(row25.find("(Home)=Help"), std::string::npos) << row25;
+  }
+}
+
 TEST(DoorStart, UserPageMasksThePassword) {
   TestBoard board = RemoteCallerBoard();
   board.users[1].Password.Set("SECRET");

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -294,6 +295,28 @@ TEST(DoorProgram, LocalPlayInATerminalLeavesTheTerminalIntact) {
   std::string screen = window.Screen();
   EXPECT_NE(screen.find(" icanon"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" echo "), std::string::npos) << screen;
+}
+
+// The first screen of a LOCAL visit comes with its status lines, not a second or two later.
+TEST(DoorProgram, LocalStatusLinesComeWithTheFirstScreen) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  TmuxWindow window(dir.Path(), LocalPlayOnTheDemoBoard(dir));
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  std::string screen;
+  while ((screen = window.Screen()).find("Male or Female") == std::string::npos) {
+    ASSERT_LT(Clock::now() - start, std::chrono::seconds(10)) << screen;
+  }
+  const Clock::time_point firstScreen = Clock::now();
+  while (window.Row(25).find("(Home)=Help") == std::string::npos) {
+    ASSERT_LT(Clock::now() - firstScreen, std::chrono::seconds(3)) << window.Screen();
+  }
+  EXPECT_LE(Clock::now() - firstScreen, std::chrono::milliseconds(100));
+  EXPECT_NE(window.Row(24).find("(Local) MARTA QUILL - HERONSGATE"), std::string::npos)
+      << window.Screen();
+  window.Keys("F8");
+  EXPECT_TRUE(window.Shows("EXIT=0", 10000)) << window.Screen();
 }
 
 // A sysop's terminal of 80 x 24 keeps the caller's rows and says why the status lines are

@@ -1,8 +1,13 @@
 #include "platform/printer_and_shell.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "platform/dos_error.h"
 #include "tests/support/temp_dir.h"
@@ -74,6 +79,69 @@ TEST(Printer, APrinterThatCannotBeOpenedOrWrittenGivesItsErrorNumber) {
     EXPECT_EQ(printout.Print("x"), 0);
     EXPECT_EQ(printout.Finish(), kRunErrorWrite);  // no spooler
   }
+}
+
+TEST(Printer, IsAvailableWithTheVariableOrAnLpOnThePath) {
+  TempDir dir;
+  dir.Write("bin/lp", "#!/bin/sh\n");
+  ::chmod((dir / "bin/lp").c_str(), 0755);
+  dir.Write("plain/lp", "not a program\n");
+  ::mkdir((dir / "nothing").c_str(), 0755);
+  ::mkdir((dir / "folder").c_str(), 0755);
+  ::mkdir((dir / "folder/lp").c_str(), 0755);  // a folder named lp is no spooler
+  struct Case {
+    const char* lpt1;
+    std::string path;
+    bool want;
+  };
+  const Case cases[] = {
+      {"/dev/null", dir / "nothing", true},
+      {nullptr, dir / "nothing" + ":" + (dir / "bin"), true},
+      {"", dir / "bin", true},
+      {nullptr, dir / "nothing", false},
+      {nullptr, dir / "plain" + ":" + (dir / "folder"), false},
+      {"", dir / "folder", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ScopedEnv lpt1("LPT1", c.lpt1);
+    ScopedEnv path("PATH", c.path.c_str());
+    EXPECT_EQ(PrinterAvailable(1), c.want);
+  }
+}
+
+// A printer that takes no more bytes holds the program only until a stop signal and a short
+// grace: then what is left is dropped without an error, and so is the next line.
+TEST(Printer, AStopSignalEndsAWriteToAPrinterThatTakesNothing) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "printer").c_str(), 0600), 0);
+  int reader = ::open((dir / "printer").c_str(), O_RDONLY | O_NONBLOCK);  // never reads
+  ASSERT_GE(reader, 0);
+  ScopedEnv lpt1("LPT1", (dir / "printer").c_str());
+  static volatile int stop = 0;
+  stop = 0;
+  struct sigaction action {};
+  action.sa_handler = [](int) { stop = 1; };
+  ::sigemptyset(&action.sa_mask);
+  struct sigaction old {};
+  ASSERT_EQ(::sigaction(SIGALRM, &action, &old), 0);
+  Printout printout(1);
+  printout.SetInterruptFlag(&stop);
+  itimerval soon{};
+  soon.it_value.tv_usec = 50000;
+  ::setitimer(ITIMER_REAL, &soon, nullptr);
+  EXPECT_EQ(printout.Print(std::string(1 << 20, 'x')), 0);  // far more than the pipe holds
+  EXPECT_EQ(stop, 1);
+  EXPECT_EQ(printout.Print("\f\r\n"), 0);
+  // A printer that has room again takes what comes after the signal.
+  char drained[1 << 16];
+  while (::read(reader, drained, sizeof drained) > 0) {
+  }
+  EXPECT_EQ(printout.Print("last\r\n"), 0);
+  EXPECT_EQ(::read(reader, drained, sizeof drained), 6);
+  EXPECT_EQ(printout.Finish(), 0);
+  ::sigaction(SIGALRM, &old, nullptr);
+  ::close(reader);
 }
 
 std::string CurrentDirectory() {

@@ -50,8 +50,12 @@ TEST(ProgramOptions, TheFirstOptionDecides) {
     EXPECT_EQ(AnswerProgramOptions(c.arguments, c.help, out, err), c.end) << shown;
     EXPECT_EQ(out.str().substr(0, c.out.size()), c.out) << shown;
     EXPECT_EQ(err.str().substr(0, c.err.size()), c.err) << shown;
-    if (c.out.empty()) EXPECT_EQ(out.str(), "") << shown;
-    if (c.err.empty()) EXPECT_EQ(err.str(), "") << shown;
+    if (c.out.empty()) {
+      EXPECT_EQ(out.str(), "") << shown;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(err.str(), "") << shown;
+    }
   }
 }
 

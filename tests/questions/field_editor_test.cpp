@@ -255,11 +255,19 @@ TEST(FieldEditorNumber, FunctionKeyLeavesWithTheOldValue) {
     EXPECT_EQ(run.bells, 1);
   }
   {
-    // Esc leaves only with a valid number.
+    // Esc backs out of a refused entry at once, the old value kept, as a function key does.
     NumberRun run = RunNumber([](SteppedKeys& k) { k.Type("0\x1b" "9\x1b"); }, 5, 2, 1, 12);
-    EXPECT_EQ(run.value, 9);
+    EXPECT_EQ(run.value, 5);
     EXPECT_EQ(run.exit, keycode::kEsc);
     EXPECT_EQ(run.bells, 1);
+    EXPECT_EQ(run.keysLeft, 2u);
+  }
+  {
+    // A valid number left with Esc is taken; the caller decides what Esc means.
+    NumberRun run = RunNumber([](SteppedKeys& k) { k.Type("9\x1b"); }, 5, 2, 1, 12);
+    EXPECT_EQ(run.value, 9);
+    EXPECT_EQ(run.exit, keycode::kEsc);
+    EXPECT_EQ(run.bells, 0);
   }
 }
 
@@ -320,6 +328,88 @@ TEST(FieldEditorYesNo, AnswerFollowsTheLetterLeft) {
     EXPECT_EQ(screen.BellCount(), c.wantBells);
     EXPECT_EQ(keys.Queued(), 0u);
   }
+}
+
+// A question whose Yes goes ahead with a change: the keys a sysop backs out with never say Yes.
+TEST(FieldEditorConfirmation, OnlyATypedYOrEnterOnAShownYIsYes) {
+  struct Case {
+    const char* name;
+    bool start;
+    std::vector<int> codes;  // 0 and a scan code for an extended key
+    Confirmation want;
+  };
+  const Confirmation yes = Confirmation::Yes, no = Confirmation::No;
+  const Confirmation cancelled = Confirmation::Cancelled;
+  const std::vector<Case> cases = {
+      {"Enter on a shown Y", true, {'\r'}, yes},
+      {"Enter on a shown N", false, {'\r'}, no},
+      {"y typed, then Enter", false, {'y', '\r'}, yes},
+      {"Y typed, then Down", false, {'Y', 0, scan::kDown}, yes},
+      {"n typed on a shown Y", true, {'n', '\r'}, no},
+      {"Esc on a shown Y", true, {27}, cancelled},
+      {"Esc after a typed y", false, {'y', 27}, cancelled},
+      {"Ctrl-C on a shown Y", true, {3}, cancelled},
+      {"Ctrl-End (Ctrl-C) after a typed y", false, {'y', 0, scan::kCtrlEnd}, cancelled},
+      {"Esc on a shown N", false, {27}, cancelled},
+      {"Down past a shown Y", true, {0, scan::kDown}, no},
+      {"Up past a shown Y", true, {0, scan::kUp}, no},
+      {"PgDn past a shown Y", true, {0, scan::kPgDn}, no},
+      {"F3 on a shown Y", true, {0, scan::kF3}, no},
+      {"Ctrl-E on a shown Y", true, {5}, no},
+      {"Right past a shown Y", true, {0, scan::kRight, 0, scan::kRight}, no},
+      {"Del, then Enter on what the Y was", true, {0, scan::kDel, '\r'}, yes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock clock;
+    LocalScreen screen;
+    FakeKeyboard keys(clock);
+    for (std::size_t i = 0; i < c.codes.size(); ++i) {
+      if (c.codes[i] == 0) {
+        keys.PushExtended(c.codes[++i]);
+      } else {
+        keys.PushKey(c.codes[i]);
+      }
+    }
+    FieldEditor editor(screen, keys, clock);
+    bool answer = c.start;
+    KeyCode exit = 0;
+    EXPECT_EQ(editor.EditConfirmation(2, 14, "Is this correct?  ", answer, exit), c.want);
+    EXPECT_EQ(answer, c.want == yes);
+    EXPECT_EQ(keys.Queued(), 0u);
+  }
+
+  // A keyboard that has gone (every key Esc) never confirms.
+  testing::FakeClock clock;
+  LocalScreen screen;
+  NoKeyboard none;
+  FieldEditor editor(screen, none, clock);
+  bool answer = true;
+  KeyCode exit = 0;
+  EXPECT_EQ(editor.EditConfirmation(2, 14, "Ok? ", answer, exit), cancelled);
+  EXPECT_FALSE(answer);
+}
+
+TEST(FieldEditorKeys, PressedKeyNeverWaits) {
+  testing::FakeClock clock;
+  LocalScreen screen;
+  FakeKeyboard keys(clock);
+  FieldEditor editor(screen, keys, clock);
+  volatile int hangup = 0;
+  editor.SetHangupFlag(&hangup);
+  EXPECT_EQ(editor.PressedKey(), std::nullopt);
+  keys.PushExtended(scan::kF3, 0);
+  keys.PushKey(27, 0);
+  keys.PushKey('a', 5000);  // not pressed yet
+  EXPECT_EQ(editor.PressedKey(), std::optional<KeyCode>(203));
+  EXPECT_EQ(editor.PressedKey(), std::optional<KeyCode>(keycode::kEsc));
+  EXPECT_EQ(editor.PressedKey(), std::nullopt);
+  EXPECT_EQ(clock.Tick(), 0);
+  EXPECT_FALSE(editor.KeyboardGone());
+  hangup = 1;  // a stop signal reads as Esc at once
+  EXPECT_EQ(editor.PressedKey(), std::optional<KeyCode>(keycode::kEsc));
+  EXPECT_TRUE(editor.KeyboardGone());
+  EXPECT_EQ(keys.Queued(), 1u);
 }
 
 TEST_F(FieldEditorTest, YesNoShowsTheAnswer) {

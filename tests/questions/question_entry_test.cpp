@@ -124,6 +124,55 @@ TEST_F(QuestionEntryTest, ConfirmationStartsAtNoAndThenKeepsTheLastAnswer) {
   EXPECT_EQ(keys.Queued(), 1u);
 }
 
+// At "Is this correct?" showing Y (the last entry was kept): only Enter or a typed Y keeps the
+// entry; Esc, Ctrl-C and every other way past the Y drop it, and the next one then shows N.
+TEST(QuestionEntryConfirmation, EscAndCtrlCNeverKeepAnEntry) {
+  struct Case {
+    const char* name;
+    std::function<void(SteppedKeys&)> answer;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"Enter", [](SteppedKeys& k) { k.Type("\r"); }, true},
+      {"y, then Down", [](SteppedKeys& k) { k.Type("y").Extended(testing::scan::kDown); }, true},
+      {"Esc", [](SteppedKeys& k) { k.Type("\x1b"); }, false},
+      {"Ctrl-C", [](SteppedKeys& k) { k.Type("\x03"); }, false},
+      {"Ctrl-End", [](SteppedKeys& k) { k.Extended(testing::scan::kCtrlEnd); }, false},
+      {"y, then Esc", [](SteppedKeys& k) { k.Type("y\x1b"); }, false},
+      {"Down", [](SteppedKeys& k) { k.Extended(testing::scan::kDown); }, false},
+      {"F10", [](SteppedKeys& k) { k.Extended(testing::scan::kF10); }, false},
+      {"n", [](SteppedKeys& k) { k.Type("n\r"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.Path());
+    testing::FakeClock clock;
+    LocalScreen screen;
+    FakeKeyboard keys(clock);
+    SteppedKeys stepped(keys);
+    std::vector<std::string> shown;
+    ScreenWatch watch([&](const LocalScreen& s) {
+      if (s.Row() == 14) shown.push_back(s.RowText(14).substr(0, 20));
+    });
+    screen.AttachView(&watch);
+    FieldEditor editor(screen, keys, clock);
+    QuestionEntry entry(screen, editor);
+    stepped.Type("first\rone\ry\r");
+    stepped.Type("second\rtwo\r");
+    c.answer(stepped);
+    stepped.Type("third\rthree\r\r");  // Enter on whatever is shown
+    stepped.Type("\r\r");
+    EXPECT_EQ(entry.Run(), 0);
+    EXPECT_EQ(dir.Read("new_ques.dat"),
+              std::string("FIRST,ONE,Sysop\r\n") + (c.kept ? "SECOND,TWO,Sysop\r\n" : "") +
+                  (c.kept ? "THIRD,THREE,Sysop\r\n" : ""));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), std::string(" Is this correct?  ") + (c.kept ? "Y" : "N"));
+    EXPECT_EQ(keys.Queued(), 0u);
+  }
+}
+
 TEST_F(QuestionEntryTest, EscAbandonsOnlyTheEntry) {
   // What the question and answer rows show whenever a new entry asks for its first key.
   std::vector<std::pair<std::string, std::string>> entryStarts;

@@ -13,7 +13,8 @@ UserRecord BlankUser() {
   return user;
 }
 
-std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions) {
+std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions,
+                              const std::string& header) {
   auto record = [](const std::string& question, const std::string& answer) {
     std::string r(82, '\0');
     r[0] = static_cast<char>(question.size());
@@ -22,7 +23,7 @@ std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::stri
     r.replace(62, answer.size(), answer);
     return r;
   };
-  std::string bytes = record(std::to_string(questions.size()), "0");
+  std::string bytes = record(header.empty() ? std::to_string(questions.size()) : header, "0");
   for (const auto& [question, answer] : questions) bytes += record(question, answer);
   return bytes;
 }

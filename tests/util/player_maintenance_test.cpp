@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,6 +119,24 @@ bool Holds(const std::vector<std::string>& lines, const std::string& line) {
 bool ShowsPauseBox(const LocalScreen& screen) {
   return screen.RowText(24).find("Press any key to continue ...") != std::string::npos ||
          screen.RowText(24).find("Press [N]on-stop or any key to continue") != std::string::npos;
+}
+
+// The rows a pause shows above its box: the inside of a whole-screen framed window, rows 2-22.
+std::vector<std::string> VisibleLines(const LocalScreen& screen) {
+  std::vector<std::string> lines = InsideLines(screen);
+  lines.resize(21);
+  return lines;
+}
+
+// How often each line was in sight over all the pauses.
+std::map<std::string, int> Sightings(const std::vector<LocalScreen>& pauses) {
+  std::map<std::string, int> seen;
+  for (const LocalScreen& pause : pauses) {
+    for (const std::string& line : VisibleLines(pause)) {
+      if (!line.empty()) ++seen[line];
+    }
+  }
+  return seen;
 }
 
 void ExpectBackAtThePullDown(UtilityRig& rig, const std::string& before) {
@@ -381,6 +400,43 @@ TEST(PrintUserList, SixtyPlayersAPageWithAFormFeedAndTheHeadingBetween) {
   }
 }
 
+TEST(PrintUserList, EscStopsThePrintoutAfterThePlayerBeingPrinted) {
+  std::vector<PlayerRecord> file;
+  for (int i = 1; i <= 61; ++i) file.push_back(Make({"P" + std::to_string(i), "890615", i, 12, 4}));
+  UtilityRig rig;
+  Prepare(rig, Bytes(file));
+  const std::string before = rig.Screen();
+  rig.keys.Type("x");  // "Turn on Printer!"
+  // Two looks at the keyboard for that key, then one after each player printed.
+  rig.keys.OnLook([&](int look) {
+    if (look == 12) rig.keys.PressNow("\x1b");
+  });
+  rig.keys.Type("x");
+  EXPECT_FALSE(rig.Run(PrintUserList));
+  std::string want = PrintedHeading();
+  for (int i = 1; i <= 10; ++i) {
+    want += PadRight("P" + std::to_string(i), 30) + "06/15/89" + std::string(6, ' ') +
+            PadLeft(std::to_string(i), 6) + "           12         4\r\n";
+  }
+  EXPECT_EQ(rig.Printed(), want + "\f\r\n");
+  ASSERT_EQ(rig.Shown().size(), 2u);
+  EXPECT_EQ(Trimmed(rig.LastShown(), 13).find("Printout stopped after 10 players"), 24u);
+  EXPECT_TRUE(ShowsPauseBox(rig.LastShown()));
+  ExpectBackAtThePullDown(rig, before);
+
+  // Esc at the pause between pages stops there, the paper at the top of the next page.
+  UtilityRig paused;
+  Prepare(paused, Bytes(file));
+  paused.keys.Type("x").Type("\x1b").Type("x");
+  EXPECT_FALSE(paused.Run(PrintUserList));
+  const std::string printed = paused.Printed();
+  EXPECT_EQ(printed.substr(printed.size() - 3), "\f\r\n");
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 62);  // heading, 60, form feed
+  EXPECT_NE(Trimmed(paused.LastShown(), 13).find("Printout stopped after 60 players"),
+            std::string::npos);
+  EXPECT_EQ(paused.keys.Queued(), 0u);
+}
+
 // --- Delete Users ----------------------------------------------------------------------------
 
 struct DateDeletion {
@@ -454,6 +510,32 @@ TEST(DeleteUsers, NoAtEitherQuestionLeavesThePlayerFileAsItWas) {
   }
 }
 
+TEST(DeleteUsers, OnSixtyOnePlayersEveryLineIsSeenOnceAndTheTotalsAtTheEnd) {
+  std::vector<PlayerRecord> file;
+  for (int i = 1; i <= 61; ++i) {
+    file.push_back(Make({"P" + std::to_string(i), i % 3 == 0 ? "880101" : "900101", i}));
+  }
+  UtilityRig rig;
+  Prepare(rig, Bytes(file));
+  rig.keys.Type("y\r6\r5\r89\r\r");
+  rig.keys.Type("xxxx");  // three full pages, then the totals
+  EXPECT_FALSE(rig.Run(DeleteUsers));
+  EXPECT_EQ(rig.keys.Queued(), 0u);
+  const std::vector<LocalScreen> pauses(rig.Shown().end() - 4, rig.Shown().end());
+  const std::map<std::string, int> seen = Sightings(pauses);
+  for (int i = 1; i <= 61; ++i) {
+    std::string line = "P" + std::to_string(i) + (i % 3 == 0 ? "     ..... Purged" : "     ..... Saved");
+    EXPECT_EQ(seen.count(line) ? seen.at(line) : 0, 1) << line;
+  }
+  const std::vector<std::string> totals = {"Total number of users       61", "",
+                                           "Total number of deletions   20", "",
+                                           "Total number of users saved  41"};
+  const std::vector<std::string> last = VisibleLines(pauses.back());
+  auto at = std::search(last.begin(), last.end(), totals.begin(), totals.end());
+  EXPECT_NE(at, last.end()) << UtilityRig::ScreenText(pauses.back());
+  EXPECT_EQ(Records(rig.dir.Read("VORN.USR")).size(), 41u);
+}
+
 // --- Delete User by Name --------------------------------------------------------------------
 
 TEST(DeleteUserByName, BlanksTheFirstOfTwoEqualNamesAndRebuildsAtNo) {
@@ -468,6 +550,7 @@ TEST(DeleteUserByName, BlanksTheFirstOfTwoEqualNamesAndRebuildsAtNo) {
 
   EXPECT_FALSE(rig.Run(DeleteUserByName));
   EXPECT_EQ(rig.dir.Read("VORN.USR"), Renumbered({file[0], file[3], file[4]}));
+  EXPECT_EQ(rig.dir.Read("vorn.sav"), Bytes(file));  // the way back: every whole record
   EXPECT_EQ(Names(rig.dir.Read("vorn.tmp")),
             (std::vector<std::string>{"ANN LEE", "", "", "JANE DOE", "BOB RAY"}));
 
@@ -495,6 +578,7 @@ TEST(DeleteUserByName, EscOrAnEmptyNameLeavesThePlayerFileUnchanged) {
     rig.keys.Type(k);
     EXPECT_FALSE(rig.Run(DeleteUserByName));
     EXPECT_EQ(rig.dir.Read("VORN.USR"), Bytes(file));
+    EXPECT_FALSE(rig.dir.Exists("vorn.sav"));
     ExpectBackAtThePullDown(rig, before);
   }
 }
@@ -576,36 +660,75 @@ TEST(VerifyUsersFile, AnIndexThatCannotBeOpenedNeverEmptiesTheLadder) {
   }
 }
 
-TEST(VerifyUsersFile, PausesEveryTwentyOnePlayersUntilNonStop) {
-  struct Case {
-    std::string keys;
-    std::size_t pauses;
-  };
-  // 45 players: pauses after the 21st and the 42nd, at the totals and at the end; "N" at the
-  // first leaves only the last.
-  const Case cases[] = {{"xxxx", 4}, {"Nx", 2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    std::vector<PlayerRecord> file;
+// 61 players: P1 ... P60 in PCBoard's index but P33, and three Q players whose index is missing.
+struct SixtyOnePlayers {
+  SixtyOnePlayers() {
     std::vector<std::string> known;
-    for (int i = 1; i <= 45; ++i) {
-      file.push_back(Make({"P" + std::to_string(i), "890101", i}));
-      known.push_back("P" + std::to_string(i));
+    for (int i = 1; i <= 58; ++i) {
+      std::string name = "P" + std::to_string(i);
+      file.push_back(Make({name, "890101", i}));
+      if (i != 33) known.push_back(name);
+      if (i == 20 || i == 21 || i == 45) file.push_back(Make({"Q" + std::to_string(i), "890101"}));
     }
+    index = IndexOf(known);
+  }
+  std::vector<PlayerRecord> file;
+  std::string index;
+};
+
+TEST(VerifyUsersFile, EveryLineIsSeenOnceAndTheTotalsStayAboveThePauseBox) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  const Case cases[] = {{"a key at each pause", std::string(5, 'x')},
+                        {"non-stop from the first pause", "Nx"}};
+  const std::string kSaved = "Total users saved            60";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SixtyOnePlayers players;
     UtilityRig rig;
-    rig.dir.Write("pcbndx.P", IndexOf(known));
+    rig.dir.Write("pcbndx.P", players.index);
     rig.utility.PcbUsersDir = "";
-    Prepare(rig, Bytes(file));
+    Prepare(rig, Bytes(players.file));
     rig.keys.Type(c.keys);
     EXPECT_FALSE(rig.Run(VerifyUsersFile));
-    ASSERT_EQ(rig.Shown().size(), c.pauses);
-    std::vector<std::string> lines = InsideLines(rig.Shown()[0]);
-    EXPECT_EQ(lines[0], "Backing up user file");
-    EXPECT_EQ(lines[20], "P20 Verified...");  // the 21st lies under the pause box
-    if (c.pauses == 4) {
-      EXPECT_EQ(InsideLines(rig.Shown()[1])[0], "P22 Verified...");
+    EXPECT_EQ(rig.keys.Queued(), 0u);
+    const std::vector<LocalScreen>& pauses = rig.Shown();
+    const std::map<std::string, int> seen = Sightings(pauses);
+    const std::vector<LocalScreen> last(pauses.end() - 1, pauses.end());
+    const std::map<std::string, int> atTheEnd = Sightings(last);
+    if (c.keys == "Nx") {
+      ASSERT_EQ(pauses.size(), 2u);
+      // Non-stop: the last lines scrolled up above the box, the totals below them.
+      EXPECT_EQ(VisibleLines(pauses[1])[16], "P58 Verified...");
+    } else {
+      ASSERT_EQ(pauses.size(), 5u);
+      for (const PlayerRecord& r : players.file) {
+        const std::string name = r.FullName.Get();
+        const std::string verified = name + " Verified...";
+        const std::string deleted = name + " Not found...    Deleted...";
+        const std::string saved = name + " Saved...";
+        EXPECT_EQ(seen.count(verified) + seen.count(deleted) + seen.count(saved), 1u) << name;
+        for (const std::string& line : {verified, deleted, saved}) {
+          if (seen.count(line)) {
+            EXPECT_EQ(seen.at(line), 1) << line;
+          }
+        }
+      }
+      EXPECT_EQ(seen.at("P33 Not found...    Deleted..."), 1);
+      EXPECT_EQ(seen.at("Q20 Saved..."), 1);
+      EXPECT_EQ(seen.at("Pcboard user index file not found"), 1);  // said once for pcbndx.Q
+      // The totals are seen at their own pause and stay on the screen for the last one.
+      EXPECT_EQ(Sightings({pauses[3]}).count(kSaved), 1u);
     }
-    EXPECT_EQ(rig.dir.Read("VORN.USR"), Bytes(file));
+    EXPECT_EQ(atTheEnd.count("Total users deleted           1"), 1u);
+    EXPECT_EQ(atTheEnd.count(kSaved), 1u);
+    EXPECT_EQ(atTheEnd.count("Rebuilding user file..  Done"), 1u);
+    EXPECT_TRUE(ShowsPauseBox(pauses.back()));
+    std::vector<PlayerRecord> kept = players.file;
+    kept.erase(kept.begin() + 34);  // P33, behind Q20 and Q21
+    EXPECT_EQ(rig.dir.Read("VORN.USR"), Renumbered(kept));
   }
 }
 
@@ -676,6 +799,95 @@ TEST(EditUserFile, NothingIsWrittenUnlessAnEditIsConfirmed) {
     EXPECT_EQ(rig.dir.Read("vorn.tmp"), Bytes(file));
     EXPECT_EQ(rig.EverShown("  User name not found:  NOBODY"), c.notFoundShown);
     ExpectBackAtThePullDown(rig, before);
+  }
+}
+
+// --- the confirmations ------------------------------------------------------------------------
+
+// Every yes/no question of the user menu, answered every way: Esc and Ctrl-C (and a key past a
+// shown Y) back out with the player file byte for byte as it was; a typed "y", or Enter on a
+// shown Y, goes ahead.
+TEST(PlayerConfirmations, OnlyATypedYOrEnterOnAShownYesChangesThePlayerFile) {
+  const std::string esc = "\x1b", ctrlC = "\x03";
+  struct Case {
+    const char* name;
+    std::function<void(Utility&)> run;
+    std::string reach;   // the keys up to the question
+    std::function<void(testing::WaitedKeys&)> answer;
+    std::string after;   // what the operation asks for then
+    bool changes;
+  };
+  auto keys = [](std::string text) {
+    return [text](testing::WaitedKeys& k) { k.Type(text); };
+  };
+  auto extended = [](int scanCode) {
+    return [scanCode](testing::WaitedKeys& k) { k.Extended(scanCode); };
+  };
+  const std::string date = "y\r6\r5\r89\r";
+  const std::string edit = "ann lee\r999999\r\r\r\r\rm\r";  // to "Is this all correct?"
+  const Case cases[] = {
+      {"delete by date? Esc", DeleteUsers, "", keys(esc), "", false},
+      {"delete by date? Ctrl-C", DeleteUsers, "", keys(ctrlC), "", false},
+      {"delete by date? Enter on N", DeleteUsers, "", keys("\r"), "", false},
+      {"the month: Esc", DeleteUsers, "y\r", keys("13" + esc), "", false},
+      {"the day: Esc", DeleteUsers, "y\r6\r", keys(esc), "", false},
+      {"the year: Esc", DeleteUsers, "y\r6\r5\r", keys("89" + esc), "", false},
+      {"is this correct? Esc", DeleteUsers, date, keys(esc), "", false},
+      {"is this correct? Ctrl-C", DeleteUsers, date, keys(ctrlC), "", false},
+      {"is this correct? Ctrl-End", DeleteUsers, date, extended(scan::kCtrlEnd), "", false},
+      {"is this correct? Down", DeleteUsers, date, extended(scan::kDown), "", false},
+      {"is this correct? F3", DeleteUsers, date, extended(scan::kF3), "", false},
+      {"is this correct? n", DeleteUsers, date, keys("n\r"), "", false},
+      {"is this correct? Enter on Y", DeleteUsers, date, keys("\r"), "x", true},
+      {"is this correct? y, Down", DeleteUsers, date,
+       [](testing::WaitedKeys& k) { k.Type("y").Extended(scan::kDown); }, "x", true},
+      {"purge more? Esc", DeleteUserByName, "ANN LEE\r", keys(esc), "", false},
+      {"purge more? Ctrl-C", DeleteUserByName, "ANN LEE\r", keys(ctrlC), "", false},
+      {"purge more? y, then Esc", DeleteUserByName, "ANN LEE\r", keys("y" + esc), "", false},
+      {"purge more? Enter on N", DeleteUserByName, "ANN LEE\r", keys("\r"), "", true},
+      {"purge more? n", DeleteUserByName, "ANN LEE\r", keys("n\r"), "", true},
+      {"purge more? Down past N", DeleteUserByName, "ANN LEE\r", extended(scan::kDown), "",
+       true},
+      {"all correct? Esc", EditUserFile, edit, keys(esc), "quit\r", false},
+      {"all correct? Ctrl-C", EditUserFile, edit, keys(ctrlC), "quit\r", false},
+      {"all correct? Down past Y", EditUserFile, edit, extended(scan::kDown), "quit\r", false},
+      {"all correct? PgDn past Y", EditUserFile, edit, extended(scan::kPgDn), "quit\r", false},
+      {"all correct? n", EditUserFile, edit, keys("n\r"), "quit\r", false},
+      {"all correct? Enter on Y", EditUserFile, edit, keys("\r"), "quit\r", true},
+      {"all correct? y, PgDn", EditUserFile, edit,
+       [](testing::WaitedKeys& k) { k.Type("y").Extended(scan::kPgDn); }, "quit\r", true},
+      // Esc in a field of the player goes back to the name, the player as stored.
+      {"date last on: Esc", EditUserFile, "ann lee\r", keys("999999" + esc), "quit\r", false},
+      {"position: Esc", EditUserFile, "ann lee\r999999\r", keys("0" + esc), "quit\r", false},
+      {"times challenged: Esc", EditUserFile, "ann lee\r999999\r\r", keys("9" + esc),
+       "quit\r", false},
+      {"times lost: Esc", EditUserFile, "ann lee\r999999\r\r\r", keys(esc), "quit\r", false},
+      {"points: Esc", EditUserFile, "ann lee\r999999\r\r\r\r", keys("77" + esc), "quit\r",
+       false},
+      {"sex: Esc", EditUserFile, "ann lee\r999999\r\r\r\r\r", keys("q\r" + esc), "quit\r",
+       false},
+      // Esc at the name leaves the item unwritten, changes confirmed before it included.
+      {"the name: Esc", EditUserFile, edit + "\r", keys(esc), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PlayerRecord> players = {Make({"ANN LEE", "890101", 1, 0, 0, 0, 'F'}),
+                                               Make({"BOB RAY", "900101", 2})};
+    const std::string file = Bytes(players);
+    UtilityRig rig;
+    Prepare(rig, file);
+    const std::string before = rig.Screen();
+    rig.keys.Type(c.reach);
+    c.answer(rig.keys);
+    rig.keys.Type(c.after);
+    EXPECT_FALSE(rig.Run(c.run));
+    EXPECT_EQ(rig.dir.Read("VORN.USR") != file, c.changes);
+    ExpectBackAtThePullDown(rig, before);
+    // The deletions keep the player file as it was in vorn.sav, whenever they rewrite it.
+    if (c.changes && c.run.target<void (*)(Utility&)>() != nullptr &&
+        *c.run.target<void (*)(Utility&)>() != EditUserFile) {
+      EXPECT_EQ(rig.dir.Read("vorn.sav"), file);
+    }
   }
 }
 

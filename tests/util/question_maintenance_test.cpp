@@ -319,6 +319,106 @@ TEST(PrintQuestionFile, ThirtyOneQuestionsToAPageEachFullPageEndedByAFormFeed) {
   }
 }
 
+// The printout of a question file of `count` questions, questions 1 ... `upTo`.
+std::string PrintedQuestions(int upTo) {
+  std::string printed = "\f\r\n";
+  for (int i = 1; i <= upTo; ++i) {
+    std::string number = std::to_string(i);
+    printed += "Question " + std::string(5 - number.size(), ' ') + number + "  Q" + number +
+               "\r\nAnswer          A" + number + "\r\n";
+    if (i % 31 == 0) printed += "\f\r\n";
+  }
+  return printed;
+}
+
+std::vector<Question> Numbered(int count) {
+  std::vector<Question> questions;
+  for (int i = 1; i <= count; ++i) questions.push_back({"Q" + std::to_string(i), "A" + std::to_string(i)});
+  return questions;
+}
+
+TEST(PrintQuestionFile, ThePagesRemainingCountTheQuestionsHeldDownToZero) {
+  struct Case {
+    std::string header;
+    int count;
+    int firstFigure;
+  };
+  // 12,000 questions fill 388 pages of 31, whatever a stale header says.
+  const Case cases[] = {{"5", 12000, 388}, {"20000", 40, 2}, {"-3", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    QuestionRig rig("\r");
+    rig.dir.Write("question.dat", Pool(c.header, Numbered(c.count)));
+    std::vector<int> figures;
+    testing::ScreenWatch watch([&](const LocalScreen& shown) {
+      std::string text = At(shown, 27, 11, 25);
+      if (!text.starts_with("Pages remaining ...")) return;
+      int figure = std::stoi(text.substr(19));
+      if (figures.empty() || figures.back() != figure) figures.push_back(figure);
+    });
+    rig.screen.AttachView(&watch);
+    rig.RunExpectingNoStop(PrintQuestionFile);
+    rig.screen.AttachView(nullptr);
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures.front(), c.firstFigure);
+    EXPECT_EQ(figures.back(), 0);
+    for (std::size_t i = 1; i < figures.size(); ++i) EXPECT_EQ(figures[i], figures[i - 1] - 1);
+    EXPECT_TRUE(rig.Printed() == PrintedQuestions(c.count)) << rig.Printed().size() << " bytes";
+  }
+}
+
+// Esc while the questions print stops after the question being printed, the paper left at the
+// top of a page; a stop signal does the same. Other keys pressed meanwhile are passed over.
+TEST(PrintQuestionFile, EscOrAStopSignalEndsThePrintoutAfterTheCurrentQuestion) {
+  struct Case {
+    const char* name;
+    int look;         // the look at the keyboard (one after each question) when it happens
+    bool signal;
+    int otherKeyLook;  // 0: none; reading that key takes two more looks
+    int stopAfter;
+  };
+  const Case cases[] = {
+      {"Esc", 1000, false, 0, 1000},
+      {"Esc at a page's end", 62, false, 0, 62},
+      {"Esc after another key", 1000, false, 500, 998},
+      {"a stop signal, seen at the next look", 500, true, 0, 501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuestionRig rig("\r");
+    rig.dir.Write("question.dat", Pool("5", Numbered(12000)));
+    volatile int hangup = 0;
+    rig.utility.Editor().SetHangupFlag(&hangup);
+    rig.keys.OnLook([&](int look) {
+      if (look == c.otherKeyLook) rig.keys.PressNow("a");
+      if (look != c.look) return;
+      if (c.signal) {
+        hangup = 1;
+      } else {
+        rig.keys.PressNow("\x1b");
+      }
+    });
+    EXPECT_FALSE(rig.Run(PrintQuestionFile));
+    const std::string printed = rig.Printed();
+    const std::string want = PrintedQuestions(c.stopAfter) + (c.stopAfter % 31 != 0 ? "\f\r\n" : "");
+    EXPECT_TRUE(printed == want) << printed.size() << " bytes, ending "
+                                 << printed.substr(printed.size() - 40);
+    EXPECT_EQ(rig.utility.Windows().OpenCount(), UtilityRig::PullDownDepth());
+    if (c.signal) {
+      // The program is ending: no key is waited for.
+      EXPECT_TRUE(rig.Shown().empty());
+      EXPECT_EQ(rig.keys.Queued(), 1u);
+      continue;
+    }
+    ASSERT_EQ(rig.Shown().size(), 1u);
+    const LocalScreen& pause = rig.LastShown();
+    EXPECT_EQ(At(pause, 27, 11, 32),
+              PadRight("Stopped after question " + std::to_string(c.stopAfter), 32));
+    EXPECT_TRUE(Shows(pause, "Press any key to continue ..."));
+    EXPECT_EQ(rig.keys.Queued(), 0u);
+  }
+}
+
 TEST(EditQuestionFile, ANumberAboveTheLastAddsAQuestionAtTheEnd) {
   QuestionRig rig;
   const std::string pool = Pool("2", {{"Q1", "A1"}, {"Q2", "A2"}}, 'x');
@@ -328,6 +428,7 @@ TEST(EditQuestionFile, ANumberAboveTheLastAddsAQuestionAtTheEnd) {
   rig.keys.Type("0\r");
   rig.keys.Type("\r");  // the recount's pause
   rig.RunExpectingNoStop(EditQuestionFile);
+  EXPECT_TRUE(rig.Shown()[0].CursorVisible());  // while the number is typed
 
   std::string edited = rig.dir.Read("question.dat");
   EXPECT_EQ(Texts(edited),
@@ -363,8 +464,9 @@ TEST(EditQuestionFile, EscWritesNothing) {
   rig.keys.Type("1\r").Type("CHANGED\x1b");  // at the question: the answer is never asked
   rig.keys.Type("2\r").Type("\r").Type("NEW\x1b");  // at the answer
   rig.keys.Type("5\r").Type("\x1b");                // a new question left empty
-  rig.keys.Type("0\r");
+  rig.keys.Type("1\x1b");                          // at the number: back to the menu
   rig.RunExpectingNoStop(EditQuestionFile);
+  EXPECT_FALSE(Shows(rig.LastShown(), "Question  : Q1"));
 
   EXPECT_EQ(Folder(rig), (std::map<std::string, std::string>{{"question.dat", pool}}));
   const std::vector<LocalScreen>& shown = rig.Shown();

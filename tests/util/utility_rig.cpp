@@ -29,6 +29,19 @@ WaitedKeys& WaitedKeys::RawCode(int code) {
   return *this;
 }
 
+WaitedKeys& WaitedKeys::PressNow(std::string_view text) {
+  for (auto c = text.rbegin(); c != text.rend(); ++c) {
+    keys_.push_front({static_cast<unsigned char>(*c), true});
+  }
+  released_ = true;
+  return *this;
+}
+
+bool WaitedKeys::KeyWaiting() {
+  if (onLook_) onLook_(++looks_);
+  return released_ && !keys_.empty();
+}
+
 int WaitedKeys::ReadKey() {
   if (keys_.empty()) return 0;
   Code code = keys_.front();

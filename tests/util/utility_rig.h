@@ -49,8 +49,15 @@ class WaitedKeys final : public Keyboard {
 
   // Runs at each wait for a key, once the screen has been shown for it.
   void OnWait(std::function<void()> look) { onWait_ = std::move(look); }
+  // Runs each time the program looks whether a key is there (waiting or not), with the count
+  // of looks so far, 1 for the first; keys pressed while the program works are given from here
+  // with PressNow.
+  void OnLook(std::function<void(int look)> look) { onLook_ = std::move(look); }
+  // Keys there at once, ahead of those typed for later waits: the sysop pressed them while the
+  // program worked.
+  WaitedKeys& PressNow(std::string_view text);
 
-  bool KeyWaiting() override { return released_ && !keys_.empty(); }
+  bool KeyWaiting() override;
   int ReadKey() override;
   Waitable* KeyWaiter() override { return &waiter_; }
   std::size_t Queued() const { return keys_.size(); }
@@ -76,6 +83,8 @@ class WaitedKeys final : public Keyboard {
   std::deque<Code> keys_;
   bool released_ = false;
   std::function<void()> onWait_;
+  std::function<void(int)> onLook_;
+  int looks_ = 0;
   Waiter waiter_{*this};
 };
 

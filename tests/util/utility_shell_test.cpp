@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/file_lock.h"
 
 #include "tests/util/utility_rig.h"
 
@@ -405,6 +409,87 @@ TEST(UtilityShell, ErrorBoxClearsTheWindowAndShowsTheMessageUntilAKey) {
     EXPECT_EQ(At(rig.screen, 24, 4, 43), std::string(43, ' '));
     EXPECT_EQ(rig.utility.Windows().OpenCount(), UtilityRig::PullDownDepth());
     EXPECT_EQ(rig.screen.RowText(15).find("NEW_QUES"), std::string::npos);
+  }
+}
+
+// A message box over the desk, and the lines Verify Question file writes there, give the screen
+// back when they go: the pull-down shows again exactly as before.
+TEST(UtilityShell, EveryMessageLeavesThePullDownAsItWas) {
+  struct Case {
+    const char* name;
+    UtilityShell::PullDown menu;
+    int item;
+    std::vector<std::pair<std::string, std::string>> files;
+    bool noPrinter = false;
+    bool playerFileInUse = false;
+    std::string message;
+  };
+  using enum UtilityShell::PullDown;
+  const std::string questions = std::string(1, 1) + "0" + std::string(80, '\0');
+  const std::string player(83, 'p');
+  const Case cases[] = {
+      {"verify", Question, 1, {}, false, false, "Could not find QUESTION.DAT file"},
+      {"merge", Question, 2, {}, false, false, "Could not find QUESTION.DAT file"},
+      {"merge", Question, 2, {{"question.dat", questions}}, false, false,
+       "Could not find NEW_QUES.DAT file"},
+      {"to text", Question, 3, {}, false, false, "Could not find QUESTION.DAT file"},
+      {"from text", Question, 4, {}, false, false, "Could not find QUESTION.TXT file"},
+      {"print", Question, 5, {}, false, false, "Could not find QUESTION.DAT file"},
+      {"print", Question, 5, {{"question.dat", questions}}, true, false,
+       "No printer: set LPT1 to a file or device, or install lp"},
+      {"edit", Question, 6, {}, false, false, "Could not find QUESTION.DAT file"},
+      {"print users", User, 2, {{"VORN.USR", player}}, true, false,
+       "No printer: set LPT1 to a file or device, or install lp"},
+      {"delete users", User, 3, {{"VORN.USR", player}}, false, true,
+       "Vorn user file in use on another node"},
+      {"delete by name", User, 4, {{"VORN.USR", player}}, false, true,
+       "Vorn user file in use on another node"},
+      {"verify users", User, 5, {{"VORN.USR", player}}, false, true,
+       "Vorn user file in use on another node"},
+      {"edit user", User, 6, {{"VORN.USR", player}}, false, true,
+       "Vorn user file in use on another node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + c.message);
+    UtilityRig rig;
+    for (const auto& [name, bytes] : c.files) rig.dir.Write(name, bytes);
+    rig.utility.UtilPlayerFile = "VORN.USR";
+    std::optional<testing::ScopedEnv> noLpt, emptyPath;
+    if (c.noPrinter) {
+      noLpt.emplace("LPT1", nullptr);
+      emptyPath.emplace("PATH", rig.dir.Path().c_str());  // no lp there
+    }
+    FileLock visit;
+    if (c.playerFileInUse) {
+      ASSERT_EQ(visit.TryLock("VORN.USR"), 0);
+    }
+    UtilityShell shell(rig.utility, MaintenanceMenus());
+    shell.StartUp();
+    shell.MainScreen();
+    for (int i = 1; i < c.item; ++i) rig.keys.Extended(scan::kDown);
+    rig.keys.Type("\r").Type("x").Type("\x1b");
+    EXPECT_FALSE(RunStoppable([&] { shell.PullDownLoop(c.menu); }));
+    EXPECT_EQ(rig.keys.Queued(), 0u);
+
+    const std::vector<LocalScreen>& shown = rig.Shown();
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.item + 2));
+    const LocalScreen& message = shown[c.item];
+    const int length = static_cast<int>(c.message.size());
+    const int row = c.item == 1 && c.menu == Question ? 18 : 15;
+    const int column = row == 18 ? 45 - (length + 3) / 2 + 3 : 40 - length / 2;
+    EXPECT_EQ(At(message, column, row, length), c.message);
+    if (row == 15) {
+      // The box is wide enough for a blank between the message and either side of its frame.
+      EXPECT_EQ(message.Cell(column - 1, row), (ScreenCell{' ', kWhiteOnBlue}));
+      EXPECT_EQ(message.Cell(column + length, row), (ScreenCell{' ', kWhiteOnBlue}));
+    }
+    EXPECT_EQ(UtilityRig::ScreenText(shown[c.item + 1]), UtilityRig::ScreenText(shown[c.item - 1]));
+    for (int r = 1; r <= LocalScreen::kRows; ++r) {
+      for (int col = 1; col <= LocalScreen::kColumns; ++col) {
+        ASSERT_EQ(shown[c.item + 1].Cell(col, r), shown[c.item - 1].Cell(col, r)) << col << "," << r;
+      }
+    }
+    EXPECT_EQ(rig.Printed(), "");
   }
 }
 
