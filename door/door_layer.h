@@ -276,6 +276,7 @@ class DoorLayer {
   bool localKeyLooked_ = false;
   std::int64_t lastLocalKeyTick_ = 0;
   std::int64_t lastDrawTick_ = 0;
+  std::size_t fileClearMatched_ = 0;  // how much of a screen clear the last file piece ended in
   std::uint64_t drawnGeneration_ = 0;  // of the screen model at that drawing
   int statusColumn_ = 1;
   std::string driverLine_ = "NONE";  // the configuration file's first line

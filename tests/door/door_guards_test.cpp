@@ -285,7 +285,8 @@ TEST(DoorOutput, WithoutGraphicsNoColoursButScreenClears) {
     door.ClearScreen();
     door.GotoXY(5, 7);
   });
-  EXPECT_EQ(rig.Sent(), "a\x1b[2J\x1b[7;5f");
+  // Today's terminals clear without moving the cursor: the home follows.
+  EXPECT_EQ(rig.Sent(), "a\x1b[2J\x1b[H\x1b[7;5f");
 }
 
 std::string NumberedLines(int n) {
@@ -524,6 +525,23 @@ TEST(DoorOutput, ScreenClearInAFileResetsTheLineCount) {
   });
   EXPECT_EQ(rig.Sent().find("More:"), std::string::npos);
   EXPECT_FALSE(rig.layer->StatusShown && rig.screen.WindowBottom() == 25);
+}
+
+// The DOS console homed the cursor with a screen clear; a clear in a display file is followed by
+// the home, also one cut between two 128-character pieces; a clear broken by a line end is none.
+TEST(DoorOutput, ScreenClearsInAFileAreFollowedByTheHome) {
+  const std::string x126(126, 'x');
+  for (int mode : {1, 2}) {
+    DoorRig rig(RemoteCallerBoard());
+    rig.dir.Write("CLS.TXT", "\x1b[2JA\r\n" + x126 + "\x1b[2JB\r\n\x1b[2\r\nJ\r\n\x1b\x1b[2JC\r\n");
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      rig.ClearSent();
+      door.DisplayFileMode("CLS.TXT", mode);
+    });
+    EXPECT_EQ(rig.Sent(), "\x1b[2J\x1b[HA\r\n" + x126 + "\x1b[2J\x1b[HB\r\n\x1b[2\r\nJ\r\n\x1b\x1b[2J\x1b[HC\r\n")
+        << mode;
+  }
 }
 
 }  // namespace
