@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -211,10 +212,14 @@ class DoorLayer {
   void FileFlagDialog(std::string rest);
 
   // caller input
+  std::optional<int> CallerKey();  // nothing when the caller has typed nothing
+  bool ReadCallerByte();           // one byte the line has for the caller's keys
+  bool AwaitCallerByte(int ms);    // false when none came in time
   void AddTypedChar(std::string& text, std::size_t max, int key);
   void MinutesLeftWarning();
   void LocalKeyDuringOutput();
   int WaitForKey();
+  int TakeTypeAhead();
   std::vector<Waitable*> KeySources();
   bool HangupSignalled() const;
   bool DriverEchoes() const { return serial_ && serial_->EchoesLocally(); }
@@ -247,6 +252,9 @@ class DoorLayer {
   std::unique_ptr<RehookedWaitable> keysDuringOutput_;  // the local keyboard in the driver's waits
   std::unique_ptr<SerialLine> line_;
   std::unique_ptr<SerialDriver> serial_;
+  std::string callerBytes_;       // read from the line, not yet decoded into keys
+  std::deque<int> callerKeys_;    // decoded, not yet given
+  bool callerCr_ = false;         // the caller's last key was CR
 
   std::vector<std::string> parameters_;
   DropFileChoice dropFile_;

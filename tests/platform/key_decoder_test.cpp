@@ -99,6 +99,29 @@ TEST(KeyDecoder, ATerminalThatIsNotUtf8TypesItsBytesAsTheyCome) {
   EXPECT_EQ(codes, (std::vector<int>{'C', 'a', 'f', 0xC3, 0xA9, 0x82}));
 }
 
+// A caller's terminal has the same cursor and function keys, but no Alt keys: ESC and a letter
+// that arrive together are the Esc key and the letter; the line has translated its characters.
+TEST(KeyDecoder, TheCallersKeys) {
+  struct Case {
+    const char* bytes;
+    std::vector<int> want;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[D", Ext(0x4B)}, {"\x1bOD", Ext(0x4B)}, {"\x1b[3~", Ext(0x53)}, {"\x1b[1~", Ext(0x47)},
+      {"\x1b[1;5C", Ext(0x74)}, {"\x1bOP", Ext(0x3B)}, {"\x1b[?1;2c", {}},
+      {"\x1bx", {27, 'x'}}, {"\x1b" "1", {27, '1'}}, {"\x1bO", {27, 'O'}}, {"\x1b", {27}},
+      {"\x82\xc3", {0x82, 0xc3}}, {"\x7f", {8}}, {"\r\n", {13, 10}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> codes;
+    std::string_view bytes = c.bytes;
+    EXPECT_EQ(DecodeCallerKeys(bytes, true, codes), bytes.size()) << bytes.substr(1);
+    EXPECT_EQ(codes, c.want) << bytes.substr(1);
+  }
+  std::vector<int> codes;
+  EXPECT_EQ(DecodeCallerKeys("a\x1b[", false, codes), 1u) << "the rest of the sequence is awaited";
+}
+
 TEST(KeyDecoder, SequenceSplitAcrossReadsDecodesOnceComplete) {
   const std::string all = "\x1b[21;2~";
   for (std::size_t cut = 1; cut < all.size(); ++cut) {
