@@ -4,6 +4,7 @@
 #include "door/door_layer.h"
 #include "door/text_utils.h"
 #include "platform/key_decoder.h"
+#include "platform/utf8_line.h"
 
 namespace brimwold {
 
@@ -239,7 +240,9 @@ void DoorLayer::InputLine(std::string& text, std::size_t max) {
 }
 
 void DoorLayer::AddTypedChar(std::string& text, std::size_t max, int key) {
-  if (!Dat.NoInputFilter && FilteredCode(key)) return;
+  // What a UTF-8 line delivers from 128 up is a character the caller typed (its noise does not
+  // decode), so accented letters are kept whatever the board's filter says.
+  if (!Dat.NoInputFilter && !CallerUtf8() && FilteredCode(key)) return;
   if (text.size() >= max) {
     DisplayText(Bytes(kLineFull));
     return;
@@ -350,6 +353,8 @@ void DoorLayer::KeyboardExpired() {
   ShowAndLog("Keyboard Time Expired!", true);
   VisitOver = true;
 }
+
+bool DoorLayer::CallerUtf8() const { return utf8Line_ != nullptr && utf8Line_->On(); }
 
 bool DoorLayer::SerialAlive() {
   return serial_ && serial_->CarrierPresent() && !HangupSignalled();

@@ -27,6 +27,8 @@
 
 namespace brimwold {
 
+class Utf8Line;
+
 inline constexpr const char* kVersionText = "3.0 of 06-02-89";
 inline constexpr int kCarrierLost = 227;
 inline constexpr int kNoKey = 255;
@@ -215,6 +217,7 @@ class DoorLayer {
   std::optional<int> CallerKey();  // nothing when the caller has typed nothing
   bool ReadCallerByte();           // one byte the line has for the caller's keys
   bool AwaitCallerByte(int ms);    // false when none came in time
+  bool CallerUtf8() const;
   void AddTypedChar(std::string& text, std::size_t max, int key);
   void MinutesLeftWarning();
   void LocalKeyDuringOutput();
@@ -226,6 +229,7 @@ class DoorLayer {
   void OpenSerial();
   bool StartSerial(DriverKind kind, std::string& lineName);
   std::unique_ptr<SerialLine> OpenCallerLine(std::string& lineName);
+  void ProbeUtf8();
   bool SerialAlive();
 
   // sysop console
@@ -252,6 +256,8 @@ class DoorLayer {
   std::unique_ptr<RehookedWaitable> keysDuringOutput_;  // the local keyboard in the driver's waits
   std::unique_ptr<SerialLine> line_;
   std::unique_ptr<SerialDriver> serial_;
+  Utf8Line* utf8Line_ = nullptr;  // within line_, when the caller may be on a UTF-8 terminal
+  bool probeUtf8_ = false;        // ask the caller's terminal before the first screen
   std::string callerBytes_;       // read from the line, not yet decoded into keys
   std::deque<int> callerKeys_;    // decoded, not yet given
   bool callerCr_ = false;         // the caller's last key was CR
