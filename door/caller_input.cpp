@@ -148,10 +148,9 @@ std::optional<int> DoorLayer::CallerKey() {
       used = DecodeCallerKeys(callerBytes_, !more, codes);
     }
     callerBytes_.erase(0, used);
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-      int code = codes[i];
-      if (code == 0) {
-        int scanCode = codes[++i];
+    for (int code : codes) {
+      if (code >= kCallerExtendedKey) {
+        int scanCode = code - kCallerExtendedKey;
         if (scanCode == scan::kLeft || scanCode == scan::kDel) callerKeys_.push_back(kBs);
         callerCr_ = false;
         continue;

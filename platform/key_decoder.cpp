@@ -28,7 +28,22 @@ Modifiers ModifiersFrom(int parameter) {
   return {(bits & 1) != 0, (bits & 4) != 0};
 }
 
-void PushExtended(std::vector<int>& codes, int scanCode) {
+// How a source's bytes are read. The sysop's terminal: Alt+letter is ESC and the letter, and
+// characters may be UTF-8. A caller's line: only CSI and SS3 begin a sequence (a caller has no
+// Alt keys, so ESC and a letter that arrive together stay two keys), and every other byte is a
+// key as it came (the line has translated the character set already); an extended key is one
+// code there, so that a NUL the caller sends stays a key of its own.
+struct Dialect {
+  bool utf8;
+  bool altKeys;
+  bool extendedAsOne;
+};
+
+void PushExtended(std::vector<int>& codes, int scanCode, Dialect d) {
+  if (d.extendedAsOne) {
+    codes.push_back(kCallerExtendedKey + scanCode);
+    return;
+  }
   codes.push_back(0);
   codes.push_back(scanCode);
 }
@@ -122,22 +137,13 @@ bool IsFinal(char c) {
   return (ch >= 0x40 && ch <= 0x7E) || ch == '$';
 }
 
-// How a source's bytes are read. The sysop's terminal: Alt+letter is ESC and the letter, and
-// characters may be UTF-8. A caller's line: only CSI and SS3 begin a sequence (a caller has no
-// Alt keys, so ESC and a letter that arrive together stay two keys), and every other byte is a
-// key as it came (the line has translated the character set already).
-struct Dialect {
-  bool utf8;
-  bool altKeys;
-};
-
 // ESC [ and ESC O sequences (b[1] is '[' or 'O'): the bytes used, 0 when more must come.
 std::size_t DecodeSequence(std::string_view b, bool final, std::vector<int>& codes, Dialect d) {
   char second = b[1];
   // The Linux console's F1-F5: ESC [ [ A-E
   if (second == '[' && b.size() >= 3 && b[2] == '[') {
     if (b.size() < 4) return final ? (codes.push_back(27), 1) : 0;
-    if (b[3] >= 'A' && b[3] <= 'E') PushExtended(codes, FunctionKey(b[3] - 'A' + 1, false));
+    if (b[3] >= 'A' && b[3] <= 'E') PushExtended(codes, FunctionKey(b[3] - 'A' + 1, false), d);
     return 4;
   }
   std::size_t end = 2;
@@ -146,7 +152,7 @@ std::size_t DecodeSequence(std::string_view b, bool final, std::vector<int>& cod
     if (b.size() > kLongestSequence) return b.size();
     if (!final) return 0;
     if (d.altKeys && b.size() == 2 && second == 'O') {  // Alt-Shift-O typed on its own
-      PushExtended(codes, AltScanCode('O'));
+      PushExtended(codes, AltScanCode('O'), d);
       return 2;
     }
     codes.push_back(27);
@@ -156,7 +162,7 @@ std::size_t DecodeSequence(std::string_view b, bool final, std::vector<int>& cod
     codes.push_back(27);
     return 1;
   }
-  if (int key = SequenceKey(second, b.substr(2, end - 2), b[end])) PushExtended(codes, key);
+  if (int key = SequenceKey(second, b.substr(2, end - 2), b[end])) PushExtended(codes, key, d);
   return end + 1;
 }
 
@@ -170,7 +176,7 @@ std::size_t DecodeEscape(std::string_view b, bool final, std::vector<int>& codes
   char second = b[1];
   if (second == '[' || second == 'O') return DecodeSequence(b, final, codes, d);
   if (int alt = d.altKeys ? AltScanCode(second) : 0) {
-    PushExtended(codes, alt);
+    PushExtended(codes, alt, d);
     return 2;
   }
   codes.push_back(27);  // ESC ESC, or ESC and a key of its own
@@ -236,11 +242,11 @@ int AltScanCode(char ch) {
 }
 
 std::size_t DecodeKeys(std::string_view bytes, bool final, std::vector<int>& codes, bool utf8) {
-  return Decode(bytes, final, codes, {utf8, true});
+  return Decode(bytes, final, codes, {utf8, true, false});
 }
 
 std::size_t DecodeCallerKeys(std::string_view bytes, bool final, std::vector<int>& codes) {
-  return Decode(bytes, final, codes, {false, false});
+  return Decode(bytes, final, codes, {false, false, true});
 }
 
 }  // namespace brimwold
