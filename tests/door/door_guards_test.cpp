@@ -583,13 +583,15 @@ TEST(DoorOutput, ScreenClearsInAFileAreFollowedByTheHome) {
   const std::string x126(126, 'x');
   for (int mode : {1, 2}) {
     DoorRig rig(RemoteCallerBoard());
-    rig.dir.Write("CLS.TXT", "\x1b[2JA\r\n" + x126 + "\x1b[2JB\r\n\x1b[2\r\nJ\r\n\x1b\x1b[2JC\r\n");
+    rig.dir.Write("CLS.TXT",
+                  "\x1b[2JA\r\n" + x126 + "\x1b[2JB\r\n\x1b[2\r\nJ\r\n\x1b\x1b[2JC\r\n");
     rig.Run([&](DoorLayer& door) {
       door.DoorStart();
       rig.ClearSent();
       door.DisplayFileMode("CLS.TXT", mode);
     });
-    EXPECT_EQ(rig.Sent(), "\x1b[2J\x1b[HA\r\n" + x126 + "\x1b[2J\x1b[HB\r\n\x1b[2\r\nJ\r\n\x1b\x1b[2J\x1b[HC\r\n")
+    EXPECT_EQ(rig.Sent(), "\x1b[2J\x1b[HA\r\n" + x126 +
+                              "\x1b[2J\x1b[HB\r\n\x1b[2\r\nJ\r\n\x1b\x1b[2J\x1b[HC\r\n")
         << mode;
   }
 }

@@ -47,7 +47,8 @@ void WriteGameFiles(const TempDir& dir) {
   std::string config;
   for (const std::string& line : kConfig) config += line + "\r\n";
   dir.Write("VORN.CNF", config);
-  dir.Write("QUESTION.DAT", testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"}}));
+  dir.Write("QUESTION.DAT",
+            testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"}}));
   dir.Write("bwd.dat", kArt);
   dir.Write("door32.sys", "2\n0\n115200\nTest Board\n1\nJohn Smith\nJohn\n10\n60\n1\n1\n");
 }
@@ -162,7 +163,8 @@ TEST(CallerScreens, EveryScreenOfAVisitStartsAtTheTopOfAVt100) {
     ASSERT_LT(next, screens.size()) << want.text << " is on no screen after the last one found";
     ExpectOnRow(screens[next], want);
     if (std::string(want.text) == "Enter your question") {
-      EXPECT_EQ(RowOf(screens[next], "Café au lait?", &column), 7u) << "the field\n" << screens[next];
+      EXPECT_EQ(RowOf(screens[next], "Café au lait?", &column), 7u) << "the field\n"
+                                                                      << screens[next];
       EXPECT_EQ(column, 1u);
     }
   }
@@ -176,6 +178,13 @@ void PlayThroughTheClient(TmuxWindow& window, const TempDir& game) {
     ASSERT_TRUE(window.Shows(want.text, 10000)) << want.text << "\n" << window.Screen();
     ExpectOnRow(window.Screen(), want);
   };
+  // Screens of kScreens in turn, each answered with its keys.
+  auto answer = [&](std::initializer_list<std::pair<int, const char*>> screens) {
+    for (const auto& [n, keys] : screens) {
+      screen(kScreens[n]);
+      window.Keys(keys);
+    }
+  };
   screen(kScreens[0]);
   window.Keys("m Enter");
   screen(kScreens[1]);
@@ -184,14 +193,7 @@ void PlayThroughTheClient(TmuxWindow& window, const TempDir& game) {
   EXPECT_NE(window.Screen().find("█░▒▓ the ladder ▓▒░█"), std::string::npos)
       << "the art in UTF-8:\n" << window.Screen();
   window.Keys("x");  // no Enter: the client sends each key as it is typed
-  screen(kScreens[2]);
-  window.Keys("Enter");
-  screen(kScreens[3]);
-  window.Keys("y Enter");
-  screen(kScreens[4]);
-  window.Keys("1 Enter");
-  screen(kScreens[5]);
-  window.Keys("Enter");
+  answer({{2, "Enter"}, {3, "y Enter"}, {4, "1 Enter"}, {5, "Enter"}});
   screen(kScreens[6]);
   // "abcd", Left, Up, Home, Delete: "ab"; then a 6th character and a control key refused.
   window.Keys("a b c d Left Up Home Delete");
@@ -200,12 +202,10 @@ void PlayThroughTheClient(TmuxWindow& window, const TempDir& game) {
   EXPECT_EQ(window.Row(9), "paris") << window.Screen();
   EXPECT_EQ(window.Cursor(), "6,9");
   window.Keys("Enter");
-  screen(kScreens[7]);
-  window.Keys("Enter");
+  answer({{7, "Enter"}});
   ASSERT_TRUE(window.Shows("Press (Enter) to continue:")) << window.Screen();
   window.Keys("Enter");
-  screen(kScreens[8]);
-  window.Keys("y Enter");
+  answer({{8, "y Enter"}});
   screen(kScreens[9]);
   EXPECT_EQ(window.Row(7), Shades(60)) << "the field on row 7\n" << window.Screen();
   EXPECT_EQ(window.Cursor(), "1,7");
@@ -223,10 +223,7 @@ void PlayThroughTheClient(TmuxWindow& window, const TempDir& game) {
   window.Keys("y Enter");
   ASSERT_TRUE(window.Shows("Press (Enter) to continue:")) << window.Screen();
   window.Keys("Enter");
-  screen(kScreens[10]);
-  window.Keys("y Enter");
-  screen(kScreens[11]);
-  window.Keys("Enter");
+  answer({{10, "y Enter"}, {11, "Enter"}});
   screen(kScreens[12]);
   EXPECT_NE(game.Read("NEW_QUES.DAT").find("CAF\x82 AU LAIT? " + std::string(46, 'Z') +
                                            ",COFFEE,JOHN SMITH"),
@@ -267,7 +264,8 @@ TEST(DoorOnAPort, TheReadmesSocatLineGivesAWholeVisitThroughTelnet) {
   std::string line = ReadmeLine("TSLCOM1=stdio socat ");
   ASSERT_NE(line.find("EXEC:\"vorndoor VORN.CNF door32.sys\",nofork"), std::string::npos) << line;
   const int port = testing::FreeTcpPort();
-  const std::string listening = Replaced(line, "TCP-LISTEN:2323", "TCP-LISTEN:" + std::to_string(port));
+  const std::string listening =
+      Replaced(line, "TCP-LISTEN:2323", "TCP-LISTEN:" + std::to_string(port));
   ASSERT_NE(listening, line);
   const char* path = std::getenv("PATH");
   ChildProgram socat({"/bin/sh", "-c", "exec env " + listening}, game.Path(),
