@@ -170,6 +170,18 @@ TEST(CallerScreens, EveryScreenOfAVisitStartsAtTheTopOfAVt100) {
   }
 }
 
+// What `read` gives once it gives `want`, or after five seconds: the keys sent to a window reach
+// its screen a moment later.
+template <class Read>
+std::string Awaited(Read read, const std::string& want) {
+  std::string got = read();
+  for (int waited = 0; got != want && waited < 5000; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    got = read();
+  }
+  return got;
+}
+
 // A whole visit typed into a real telnet client in `window`: every screen from the top, the
 // answer's echo once, a key without Enter taken at once, cursor keys never typed, a refused key
 // leaving the screen as the door holds the answer, UTF-8 art and an accented letter kept.
@@ -197,24 +209,26 @@ void PlayThroughTheClient(TmuxWindow& window, const TempDir& game) {
   screen(kScreens[6]);
   // "abcd", Left, Up, Home, Delete: "ab"; then a 6th character and a control key refused.
   window.Keys("a b c d Left Up Home Delete");
-  EXPECT_EQ(window.Row(9), "ab") << window.Screen();
+  auto row = [&](int n) { return [&window, n] { return window.Row(n); }; };
+  auto cursor = [&] { return window.Cursor(); };
+  EXPECT_EQ(Awaited(row(9), "ab"), "ab") << window.Screen();
   window.Keys("BSpace BSpace p a r i s x C-a");
-  EXPECT_EQ(window.Row(9), "paris") << window.Screen();
-  EXPECT_EQ(window.Cursor(), "6,9");
+  EXPECT_EQ(Awaited(row(9), "paris"), "paris") << window.Screen();
+  EXPECT_EQ(Awaited(cursor, "6,9"), "6,9");
   window.Keys("Enter");
   answer({{7, "Enter"}});
   ASSERT_TRUE(window.Shows("Press (Enter) to continue:")) << window.Screen();
   window.Keys("Enter");
   answer({{8, "y Enter"}});
   screen(kScreens[9]);
-  EXPECT_EQ(window.Row(7), Shades(60)) << "the field on row 7\n" << window.Screen();
-  EXPECT_EQ(window.Cursor(), "1,7");
+  EXPECT_EQ(Awaited(row(7), Shades(60)), Shades(60)) << "the field on row 7\n" << window.Screen();
+  EXPECT_EQ(Awaited(cursor, "1,7"), "1,7");
   // 60 characters fill the field; a 61st and a control key are refused with the bell alone.
   const std::string question = "Café au lait? " + std::string(46, 'z');
   window.Keys("-l '" + question + "!'");
   window.Keys("C-a");
-  EXPECT_EQ(window.Row(7), question) << window.Screen();
-  EXPECT_EQ(window.Cursor(), "61,7");
+  EXPECT_EQ(Awaited(row(7), question), question) << window.Screen();
+  EXPECT_EQ(Awaited(cursor, "61,7"), "61,7");
   window.Keys("Enter");
   ASSERT_TRUE(window.Shows("What is the answer")) << window.Screen();
   window.Keys("c o f f e e Enter");
@@ -292,51 +306,64 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// The units as make install puts them, checked by systemd's own verifier where it is installed,
-// then run as systemd runs them (systemd-socket-activate does what Accept=yes and
-// StandardInput=socket do; the game's folder is a test's instead of /var/lib/brimwold, and the
-// user stays the test's) and played through PuTTY's plink.
+// The systemd units as make install puts them into `prefix`.
+struct InstalledUnits {
+  explicit InstalledUnits(const TempDir& prefix) : folder(prefix / "share/brimwold/systemd") {
+    std::string build = BinFolder() + "/..";
+    int status = std::system(("cmake --install '" + build + "' --prefix '" + prefix.Path() +
+                              "' > '" + (prefix / "install.log") + "'")
+                                 .c_str());
+    EXPECT_EQ(status, 0) << prefix.Read("install.log");
+    socket = ReadWholeFile(folder + "/brimwold.socket");
+    service = ReadWholeFile(folder + "/brimwold@.service");
+  }
+  std::string folder, socket, service;
+};
+
+// systemd's own verifier passes them, and they run the installed door on the socket of each
+// connection.
+TEST(DoorOnAPort, TheInstalledSystemdUnitsAreValid) {
+  if (!HaveTool("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  TempDir prefix;
+  InstalledUnits units(prefix);
+  EXPECT_EQ(std::system(("systemd-analyze verify '" + units.folder + "/brimwold.socket' '" +
+                         units.folder + "/brimwold@.service' > '" + (prefix / "verify.log") +
+                         "' 2>&1")
+                            .c_str()),
+            0)
+      << prefix.Read("verify.log");
+  EXPECT_EQ(UnitValue(units.socket, "ListenStream"), "2323");
+  EXPECT_EQ(UnitValue(units.socket, "Accept"), "yes");
+  EXPECT_EQ(UnitValue(units.service, "StandardInput"), "socket");
+  EXPECT_EQ(UnitValue(units.service, "StandardOutput"), "socket");
+  EXPECT_EQ(UnitValue(units.service, "WorkingDirectory"), "/var/lib/brimwold");
+  std::vector<std::string> exec = Words(UnitValue(units.service, "ExecStart"));
+  ASSERT_FALSE(exec.empty());
+  EXPECT_EQ(exec[0], prefix / "bin/vorndoor") << "the installed door";
+}
+
+// The units run as systemd runs them: systemd-socket-activate does what Accept=yes and
+// StandardInput=socket do (the game's folder is a test's instead of /var/lib/brimwold, and the
+// user stays the test's), and a whole visit is played through PuTTY's plink.
 TEST(DoorOnAPort, TheSystemdUnitsGiveAWholeVisitThroughPlink) {
   for (const char* tool : {"tmux", "plink", "systemd-socket-activate"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   TempDir prefix;
-  std::string build = BinFolder() + "/..";
-  ASSERT_EQ(std::system(("cmake --install '" + build + "' --prefix '" + prefix.Path() +
-                         "' > '" + (prefix / "install.log") + "'")
-                            .c_str()),
-            0)
-      << prefix.Read("install.log");
-  const std::string units = prefix / "share/brimwold/systemd";
-  const std::string socket = ReadWholeFile(units + "/brimwold.socket");
-  const std::string service = ReadWholeFile(units + "/brimwold@.service");
-  if (HaveTool("systemd-analyze")) {
-    EXPECT_EQ(std::system(("systemd-analyze verify '" + units + "/brimwold.socket' '" + units +
-                           "/brimwold@.service' > '" + (prefix / "verify.log") + "' 2>&1")
-                              .c_str()),
-              0)
-        << prefix.Read("verify.log");
-  }
-  EXPECT_EQ(UnitValue(socket, "ListenStream"), "2323");
-  EXPECT_EQ(UnitValue(socket, "Accept"), "yes");
-  EXPECT_EQ(UnitValue(service, "StandardInput"), "socket");
-  EXPECT_EQ(UnitValue(service, "StandardOutput"), "socket");
-  EXPECT_EQ(UnitValue(service, "WorkingDirectory"), "/var/lib/brimwold");
+  InstalledUnits units(prefix);
+  const std::string& service = units.service;
   std::vector<std::string> exec = Words(UnitValue(service, "ExecStart"));
   ASSERT_FALSE(exec.empty());
-  EXPECT_EQ(exec[0], prefix / "bin/vorndoor") << "the installed door";
-
   TempDir game;
   WriteGameFiles(game);
   const int port = testing::FreeTcpPort();
-  std::vector<std::string> activate = {"/bin/sh", "-c", ""};
   std::string command = "exec systemd-socket-activate --accept --inetd --listen=127.0.0.1:" +
                         std::to_string(port);
-  for (const std::string& variable : Words(UnitValue(service, "Environment")))
+  for (const std::string& variable : Words(UnitValue(service, "Environment"))) {
     command += " -E '" + variable + "'";
+  }
   for (const std::string& word : exec) command += " '" + word + "'";
-  activate[2] = command;
-  ChildProgram listener(activate, game.Path(), {}, -1, -1);
+  ChildProgram listener({"/bin/sh", "-c", command}, game.Path(), {}, -1, -1);
   ASSERT_TRUE(testing::WaitForTcpListener(port, 5000));
   TmuxWindow window(game.Path(), "LANG=C.UTF-8 plink -telnet -P " + std::to_string(port) +
                                      " 127.0.0.1; exec sleep 60");
