@@ -3,18 +3,25 @@
 // keyboard-inactivity guards that run while the door waits.
 #include "door/door_layer.h"
 #include "door/text_utils.h"
+#include "platform/key_decoder.h"
+#include "platform/utf8_line.h"
 
 namespace brimwold {
 
 namespace {
 
 constexpr char kBs = 8;
-constexpr char kCan = 24;
 constexpr int kWaitClockLimit = 9999;
+// The rest of an escape sequence split between two network packets arrives within this time;
+// an ESC with nothing behind it by then is the Esc key.
+constexpr int kEscapeSequenceWaitMs = 250;
 
 const char kEraseChar[] = {kBs, ' ', kBs};
-const char kLineFull[] = {'\a', kCan, kBs, ' ', kBs};
-const char kControlTyped[] = {kCan, kCan, kCan, kBs, kBs, kBs, ' ', ' ', ' ', kBs, kBs, kBs};
+// A refused key is only a bell: the DOS console printed CAN as a glyph that BS and a space then
+// rubbed out again, but today's terminals print nothing for it, and the same bytes would rub out
+// the caller's last character while the door keeps it.
+const char kLineFull[] = {'\a'};
+const char kControlTyped[] = {'\a'};
 
 template <std::size_t N>
 std::string_view Bytes(const char (&bytes)[N]) {
@@ -37,11 +44,7 @@ std::vector<Waitable*> DoorLayer::KeySources() {
 }
 
 int DoorLayer::GetKey() {
-  if (!TypeAhead.empty()) {
-    int key = static_cast<unsigned char>(TypeAhead.front());
-    TypeAhead.erase(0, 1);
-    return key;
-  }
+  if (!TypeAhead.empty()) return TakeTypeAhead();
   if (inputFile_.IsOpen()) {
     char ch;
     DosFile::Transfer got = inputFile_.Read(&ch, 1);
@@ -57,6 +60,15 @@ int DoorLayer::GetKey() {
   return key;
 }
 
+// Type-ahead holds the sysop's keys (typed during output, macros), so the chat's Esc typed
+// while the caller's text was shown still ends the chat.
+int DoorLayer::TakeTypeAhead() {
+  LastKeyRemote = false;
+  int key = static_cast<unsigned char>(TypeAhead.front());
+  TypeAhead.erase(0, 1);
+  return key;
+}
+
 int DoorLayer::WaitForKey() {
   if (serial_) {
     serial_->Drain();
@@ -68,12 +80,8 @@ int DoorLayer::WaitForKey() {
     TimeLimitCheck();
     if (HangupSignalled()) CarrierCheck();
     if (VisitOver) return kCarrierLost;
-    if (!TypeAhead.empty()) {
-      // Filled while waiting: an output abort's Enter, a macro, a key typed during a redraw.
-      int key = static_cast<unsigned char>(TypeAhead.front());
-      TypeAhead.erase(0, 1);
-      return key;
-    }
+    // Filled while waiting: an output abort's Enter, a macro, a key typed during a redraw.
+    if (!TypeAhead.empty()) return TakeTypeAhead();
     if (keyboard_.KeyWaiting()) {
       LastKeyRemote = false;
       int key = keyboard_.ReadKey();
@@ -90,13 +98,7 @@ int DoorLayer::WaitForKey() {
         CarrierCheck();
         if (!SerialAlive() || VisitOver) return kCarrierLost;
       }
-      if (serial_->SerialReady()) {
-        int byte = serial_->SerialRead();
-        if (byte != kCarrierLost) {
-          if (DriverEchoes()) serial_->EraseInputEcho(static_cast<std::uint8_t>(byte));
-          return byte;
-        }
-      }
+      if (std::optional<int> key = CallerKey()) return *key;
     }
     LocalTime now = clock_.Now();
     int elapsed = now.SecondOfDay() - start;
@@ -129,6 +131,63 @@ int DoorLayer::WaitForKey() {
         }
       }
     }
+  }
+}
+
+// The caller's terminal sends its cursor and editing keys as escape sequences; they are taken
+// whole and never typed. The door's line has no cursor inside it, so Left and Delete erase the
+// last character as Backspace does, and the other keys are none. An LF behind a CR is the same
+// Enter; an LF alone (a client that ends its lines so) is Enter too.
+std::optional<int> DoorLayer::CallerKey() {
+  while (callerKeys_.empty()) {
+    if (callerBytes_.empty() && !ReadCallerByte()) return std::nullopt;
+    std::vector<int> codes;
+    std::size_t used = DecodeCallerKeys(callerBytes_, false, codes);
+    while (used == 0) {  // a sequence begun
+      bool more = AwaitCallerByte(kEscapeSequenceWaitMs);
+      used = DecodeCallerKeys(callerBytes_, !more, codes);
+    }
+    callerBytes_.erase(0, used);
+    for (int code : codes) {
+      if (code >= kCallerExtendedKey) {
+        int scanCode = code - kCallerExtendedKey;
+        if (scanCode == scan::kLeft || scanCode == scan::kDel) callerKeys_.push_back(kBs);
+        callerCr_ = false;
+        continue;
+      }
+      if (code == '\n' && callerCr_) {
+        callerCr_ = false;
+        continue;
+      }
+      callerCr_ = code == '\r';
+      callerKeys_.push_back(code == '\n' ? '\r' : code);
+    }
+  }
+  int key = callerKeys_.front();
+  callerKeys_.pop_front();
+  return key;
+}
+
+bool DoorLayer::ReadCallerByte() {
+  while (serial_->SerialReady()) {
+    int byte = serial_->SerialRead();
+    if (byte == kCarrierLost) continue;  // never a key: it is the carrier-lost code
+    if (DriverEchoes()) serial_->EraseInputEcho(static_cast<std::uint8_t>(byte));
+    callerBytes_.push_back(static_cast<char>(byte));
+    return true;
+  }
+  return false;
+}
+
+bool DoorLayer::AwaitCallerByte(int ms) {
+  const std::int64_t end = clock_.Tick() + ms;
+  for (;;) {
+    if (ReadCallerByte()) return true;
+    std::int64_t left = end - clock_.Tick();
+    if (left <= 0 || !SerialAlive()) return false;
+    std::vector<Waitable*> sources;
+    serial_->AddWaiters(sources);
+    clock_.Wait(static_cast<int>(left), sources);
   }
 }
 
@@ -180,7 +239,9 @@ void DoorLayer::InputLine(std::string& text, std::size_t max) {
 }
 
 void DoorLayer::AddTypedChar(std::string& text, std::size_t max, int key) {
-  if (!Dat.NoInputFilter && FilteredCode(key)) return;
+  // What a UTF-8 line delivers from 128 up is a character the caller typed (its noise does not
+  // decode), so accented letters are kept whatever the board's filter says.
+  if (!Dat.NoInputFilter && !CallerUtf8() && FilteredCode(key)) return;
   if (text.size() >= max) {
     DisplayText(Bytes(kLineFull));
     return;
@@ -291,6 +352,8 @@ void DoorLayer::KeyboardExpired() {
   ShowAndLog("Keyboard Time Expired!", true);
   VisitOver = true;
 }
+
+bool DoorLayer::CallerUtf8() const { return utf8Line_ != nullptr && utf8Line_->On(); }
 
 bool DoorLayer::SerialAlive() {
   return serial_ && serial_->CarrierPresent() && !HangupSignalled();

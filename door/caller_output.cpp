@@ -25,6 +25,10 @@ constexpr std::int64_t kLocalDrawEveryMs = 80;
 constexpr std::size_t kReadAhead = 65536;
 
 constexpr ControlSet kFileLineBytes{'\r', '\n', kCtrlZ};
+// The DOS console homed the cursor with every screen clear; today's terminals clear without
+// moving it, so the home follows each clear the caller is sent.
+constexpr std::string_view kScreenClear = "\x1b[2J";
+constexpr std::string_view kHome = "\x1b[H";
 constexpr ControlSet kControlCharacters = ControlSet::All();
 
 // The first CR, LF or Ctrl-Z in [from, to), or `to`.
@@ -51,6 +55,25 @@ void ReplaceCode(std::string& line, std::string_view code, const std::string& va
     line.replace(at, code.size(), value);
     from = at + value.size();
   }
+}
+
+// Puts the home behind each screen clear in `line`; `matched` carries a clear cut between two
+// pieces of a long line.
+void HomeAfterClears(std::string& line, std::size_t& matched) {
+  if (matched == 0 && line.find(kEsc) == std::string::npos) return;
+  std::string out;
+  out.reserve(line.size() + kHome.size());
+  for (char c : line) {
+    out += c;
+    if (c == kScreenClear[matched]) {
+      if (++matched < kScreenClear.size()) continue;
+      out += kHome;
+      matched = 0;
+    } else {
+      matched = c == kEsc ? 1 : 0;
+    }
+  }
+  line = std::move(out);
 }
 
 }  // namespace
@@ -187,7 +210,7 @@ void DoorLayer::ColourReset() { DisplayText(Colour(0)); }
 // The local clear takes the status lines with it: they are drawn again with the new screen, not
 // seconds later at a wait's redraw.
 void DoorLayer::ClearScreen() {
-  DisplayText("\x1b[2J");
+  DisplayText(std::string(kScreenClear) + std::string(kHome));
   if (StatusShown) StatusLine(0);
 }
 
@@ -289,6 +312,7 @@ void DoorLayer::DisplayFileMode(std::string_view name, int mode) {
   DosFile file;
   if (!files_.Open(file, chosen, OpenMode::Read)) return;
   ColourReset();
+  fileClearMatched_ = 0;
   std::string line;
   line.reserve(kTextMax);
   // Read ahead in large blocks; what is shown is the same as byte by byte.
@@ -327,7 +351,9 @@ void DoorLayer::DisplayFileMode(std::string_view name, int mode) {
 void DoorLayer::FlushFileLine(std::string& line, int mode, bool lineEnd) {
   if (mode == 2) {
     if (!line.empty() && line[0] == ';') line[0] = ' ';
+    HomeAfterClears(line, fileClearMatched_);
     if (lineEnd) {
+      fileClearMatched_ = 0;
       DisplayLine(line);
     } else {
       DisplayText(line);
@@ -341,9 +367,13 @@ void DoorLayer::FlushFileLine(std::string& line, int mode, bool lineEnd) {
     StatusShown = false;
     LineCount = 0;
   }
+  HomeAfterClears(line, fileClearMatched_);
   DisplayText(line);
   line.clear();
-  if (lineEnd) NewLine();
+  if (lineEnd) {
+    fileClearMatched_ = 0;
+    NewLine();
+  }
 }
 
 void DoorLayer::ReplaceDollarCodes(std::string& line) {

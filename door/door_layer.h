@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,8 @@
 #include "platform/serial_line.h"
 
 namespace brimwold {
+
+class Utf8Line;
 
 inline constexpr const char* kVersionText = "3.0 of 06-02-89";
 inline constexpr int kCarrierLost = 227;
@@ -211,16 +214,22 @@ class DoorLayer {
   void FileFlagDialog(std::string rest);
 
   // caller input
+  std::optional<int> CallerKey();  // nothing when the caller has typed nothing
+  bool ReadCallerByte();           // one byte the line has for the caller's keys
+  bool AwaitCallerByte(int ms);    // false when none came in time
+  bool CallerUtf8() const;
   void AddTypedChar(std::string& text, std::size_t max, int key);
   void MinutesLeftWarning();
   void LocalKeyDuringOutput();
   int WaitForKey();
+  int TakeTypeAhead();
   std::vector<Waitable*> KeySources();
   bool HangupSignalled() const;
   bool DriverEchoes() const { return serial_ && serial_->EchoesLocally(); }
   void OpenSerial();
   bool StartSerial(DriverKind kind, std::string& lineName);
   std::unique_ptr<SerialLine> OpenCallerLine(std::string& lineName);
+  void ProbeUtf8();
   bool SerialAlive();
 
   // sysop console
@@ -247,6 +256,11 @@ class DoorLayer {
   std::unique_ptr<RehookedWaitable> keysDuringOutput_;  // the local keyboard in the driver's waits
   std::unique_ptr<SerialLine> line_;
   std::unique_ptr<SerialDriver> serial_;
+  Utf8Line* utf8Line_ = nullptr;  // within line_, when the caller may be on a UTF-8 terminal
+  bool probeUtf8_ = false;        // ask the caller's terminal before the first screen
+  std::string callerBytes_;       // read from the line, not yet decoded into keys
+  std::deque<int> callerKeys_;    // decoded, not yet given
+  bool callerCr_ = false;         // the caller's last key was CR
 
   std::vector<std::string> parameters_;
   DropFileChoice dropFile_;
@@ -276,6 +290,7 @@ class DoorLayer {
   bool localKeyLooked_ = false;
   std::int64_t lastLocalKeyTick_ = 0;
   std::int64_t lastDrawTick_ = 0;
+  std::size_t fileClearMatched_ = 0;  // how much of a screen clear the last file piece ended in
   std::uint64_t drawnGeneration_ = 0;  // of the screen model at that drawing
   int statusColumn_ = 1;
   std::string driverLine_ = "NONE";  // the configuration file's first line

@@ -1,8 +1,10 @@
 // The door's contact with the BBS at both ends of a visit: the command line, the exchange files
 // read at the start and written back at the end, the cut-short end (sign-off, booking the time,
 // the scheduled event, hanging up), the time accounting, the logs and the fatal-error path.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "door/door_layer.h"
 #include "door/text_utils.h"
@@ -19,6 +21,36 @@ constexpr std::size_t kParameterMax = 50;
 constexpr std::size_t kCallerLogWidth = 62;
 constexpr int kFatalWaitSteps = 150;
 constexpr std::size_t kEventCopyBlock = 61440;
+// The UTF-8 question to the caller's terminal: from the line's start a two-byte character, then
+// the cursor position request. A UTF-8 terminal has moved one column, any other two. What it
+// wrote is blanked again, on a terminal that showed the request as text too.
+constexpr std::string_view kUtf8Probe = "\r\xC3\xA9\x1b[6n";
+constexpr std::string_view kUtf8ProbeErased = "\r      \r";
+constexpr int kUtf8ProbeWaitMs = 1000;
+constexpr std::size_t kUtf8ProbeKeysAtMost = 256;  // typed meanwhile; more is no terminal's answer
+
+// Takes the first whole cursor position report (ESC [ row ; column R) out of what the caller
+// sent and gives its column.
+std::optional<int> TakeCursorReport(std::string& bytes) {
+  auto number = [&](std::size_t& at) {
+    int n = -1;
+    for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
+      n = std::min(9999, (n < 0 ? 0 : n * 10) + (bytes[at] - '0'));
+    }
+    return n;
+  };
+  for (std::size_t from = bytes.find('\x1b'); from != std::string::npos;
+       from = bytes.find('\x1b', from + 1)) {
+    std::size_t at = from + 1;
+    if (at == bytes.size() || bytes[at++] != '[') continue;
+    if (number(at) < 0 || at == bytes.size() || bytes[at++] != ';') continue;
+    int column = number(at);
+    if (column < 0 || at == bytes.size() || bytes[at] != 'R') continue;
+    bytes.erase(from, at + 1 - from);
+    return column;
+  }
+  return std::nullopt;
+}
 
 std::string Cut(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, std::min(n, text.size())));
@@ -79,12 +111,48 @@ std::unique_ptr<SerialLine> DoorLayer::OpenCallerLine(std::string& lineName) {
   if (lineName.empty() || !devices_.openLine) return nullptr;
   std::unique_ptr<SerialLine> line = devices_.openLine(lineName);
   if (!line) return nullptr;
+  bool ownTelnet = false;
   if (line->NetworkConnection()) {
+    ownTelnet = !handedOver;
     line = std::make_unique<TelnetLine>(
         std::move(line), handedOver ? TelnetStart::Negotiated : TelnetStart::Fresh);
   }
-  if (SettingOn("TSLUTF8")) line = std::make_unique<Utf8Line>(std::move(line));
+  // TSLUTF8 ON, OFF or AUTO (ask the terminal). Unset, a connection the door speaks telnet on
+  // itself is asked; a board's line carries what the board sends, the PC set.
+  std::string utf8 = devices_.environment ? devices_.environment("TSLUTF8") : "";
+  UpperCase(utf8);
+  bool on = utf8 == "ON";
+  probeUtf8_ = utf8 == "AUTO" || (utf8 != "ON" && utf8 != "OFF" && ownTelnet);
+  utf8Line_ = nullptr;
+  if (on || probeUtf8_) {
+    auto translated = std::make_unique<Utf8Line>(std::move(line), on);
+    utf8Line_ = translated.get();
+    line = std::move(translated);
+  }
   return line;
+}
+
+void DoorLayer::ProbeUtf8() {
+  serial_->SerialSend(kUtf8Probe);
+  serial_->Drain();
+  const std::int64_t end = clock_.Tick() + kUtf8ProbeWaitMs;
+  std::optional<int> column;
+  while (!(column = TakeCursorReport(callerBytes_))) {
+    std::int64_t left = end - clock_.Tick();
+    if (left <= 0 || callerBytes_.size() >= kUtf8ProbeKeysAtMost) break;
+    if (!AwaitCallerByte(static_cast<int>(left))) break;
+  }
+  serial_->SerialSend(kUtf8ProbeErased);
+  serial_->Drain();
+  bool utf8 = column == 2;
+  if (utf8) {
+    // What the caller typed before the switch arrived as bytes, some of them still in the
+    // driver's ring: it is decoded as the rest will be.
+    int inRing = SerialRing::kSize;
+    while (inRing-- > 0 && ReadCallerByte()) continue;
+    callerBytes_ = Cp437FromUtf8(callerBytes_);
+  }
+  utf8Line_->SetOn(utf8);
 }
 
 std::string DoorLayer::LineSetting(int port) const {
@@ -167,6 +235,7 @@ bool DoorLayer::DoorStart() {
   if (!LocalCaller) OpenSerial();
   CarrierCheck();
   StatusSetup();
+  if (probeUtf8_ && !LocalCaller && serial_ && SerialAlive()) ProbeUtf8();
   startDir_ = CurrentDirectory();
   if (SettingOn("TSLDEBUG")) OpenDebugCapture();
   InputText.clear();

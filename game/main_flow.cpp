@@ -55,6 +55,13 @@ void ReadSettings(Visit& visit) {
   visit.Settings = SettingsFromLines(lines);
   // A "0" would ask no guess at all yet count the challenge as lost.
   if (visit.Settings.Chances < 1) visit.Settings.Chances = 1;
+  // "$SYSOP$" in the display files: a board that gives no sysop's name (DOOR32.SYS, a short
+  // DOOR.SYS, no PCBOARD.DAT) has the one of the configuration.
+  std::string& sysop = visit.door.Dat.SysopName;
+  const GameSettings& s = visit.Settings;
+  if (sysop.empty() || sysop == "\x1A") {
+    sysop = TrimLeft(TrimRight(s.SysopFirstName + " " + s.SysopLastName));
+  }
 }
 
 void OpenLog(Visit& visit) {

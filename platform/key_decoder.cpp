@@ -28,7 +28,22 @@ Modifiers ModifiersFrom(int parameter) {
   return {(bits & 1) != 0, (bits & 4) != 0};
 }
 
-void PushExtended(std::vector<int>& codes, int scanCode) {
+// How a source's bytes are read. The sysop's terminal: Alt+letter is ESC and the letter, and
+// characters may be UTF-8. A caller's line: only CSI and SS3 begin a sequence (a caller has no
+// Alt keys, so ESC and a letter that arrive together stay two keys), and every other byte is a
+// key as it came (the line has translated the character set already); an extended key is one
+// code there, so that a NUL the caller sends stays a key of its own.
+struct Dialect {
+  bool utf8;
+  bool altKeys;
+  bool extendedAsOne;
+};
+
+void PushExtended(std::vector<int>& codes, int scanCode, Dialect d) {
+  if (d.extendedAsOne) {
+    codes.push_back(kCallerExtendedKey + scanCode);
+    return;
+  }
   codes.push_back(0);
   codes.push_back(scanCode);
 }
@@ -122,42 +137,46 @@ bool IsFinal(char c) {
   return (ch >= 0x40 && ch <= 0x7E) || ch == '$';
 }
 
+// ESC [ and ESC O sequences (b[1] is '[' or 'O'): the bytes used, 0 when more must come.
+std::size_t DecodeSequence(std::string_view b, bool final, std::vector<int>& codes, Dialect d) {
+  char second = b[1];
+  // The Linux console's F1-F5: ESC [ [ A-E
+  if (second == '[' && b.size() >= 3 && b[2] == '[') {
+    if (b.size() < 4) return final ? (codes.push_back(27), 1) : 0;
+    if (b[3] >= 'A' && b[3] <= 'E') PushExtended(codes, FunctionKey(b[3] - 'A' + 1, false), d);
+    return 4;
+  }
+  std::size_t end = 2;
+  while (end < b.size() && !IsFinal(b[end]) && static_cast<unsigned char>(b[end]) >= 0x20) ++end;
+  if (end == b.size()) {
+    if (b.size() > kLongestSequence) return b.size();
+    if (!final) return 0;
+    if (d.altKeys && b.size() == 2 && second == 'O') {  // Alt-Shift-O typed on its own
+      PushExtended(codes, AltScanCode('O'), d);
+      return 2;
+    }
+    codes.push_back(27);
+    return 1;
+  }
+  if (static_cast<unsigned char>(b[end]) < 0x20) {  // broken by a control key
+    codes.push_back(27);
+    return 1;
+  }
+  if (int key = SequenceKey(second, b.substr(2, end - 2), b[end])) PushExtended(codes, key, d);
+  return end + 1;
+}
+
 // Sequences after ESC: returns the bytes used, 0 when more must come.
-std::size_t DecodeEscape(std::string_view b, bool final, std::vector<int>& codes) {
+std::size_t DecodeEscape(std::string_view b, bool final, std::vector<int>& codes, Dialect d) {
   if (b.size() < 2) {
     if (!final) return 0;
     codes.push_back(27);
     return 1;
   }
   char second = b[1];
-  if (second == '[' || second == 'O') {
-    // The Linux console's F1-F5: ESC [ [ A-E
-    if (second == '[' && b.size() >= 3 && b[2] == '[') {
-      if (b.size() < 4) return final ? (codes.push_back(27), 1) : 0;
-      if (b[3] >= 'A' && b[3] <= 'E') PushExtended(codes, FunctionKey(b[3] - 'A' + 1, false));
-      return 4;
-    }
-    std::size_t end = 2;
-    while (end < b.size() && !IsFinal(b[end]) && static_cast<unsigned char>(b[end]) >= 0x20) ++end;
-    if (end == b.size()) {
-      if (b.size() > kLongestSequence) return b.size();
-      if (!final) return 0;
-      if (b.size() == 2 && second == 'O') {  // Alt-Shift-O typed on its own
-        PushExtended(codes, AltScanCode('O'));
-        return 2;
-      }
-      codes.push_back(27);
-      return 1;
-    }
-    if (static_cast<unsigned char>(b[end]) < 0x20) {  // broken by a control key
-      codes.push_back(27);
-      return 1;
-    }
-    if (int key = SequenceKey(second, b.substr(2, end - 2), b[end])) PushExtended(codes, key);
-    return end + 1;
-  }
-  if (int alt = AltScanCode(second)) {
-    PushExtended(codes, alt);
+  if (second == '[' || second == 'O') return DecodeSequence(b, final, codes, d);
+  if (int alt = d.altKeys ? AltScanCode(second) : 0) {
+    PushExtended(codes, alt, d);
     return 2;
   }
   codes.push_back(27);  // ESC ESC, or ESC and a key of its own
@@ -189,17 +208,27 @@ std::size_t DecodeUtf8(std::string_view b, bool final, std::vector<int>& codes) 
   return used;
 }
 
-std::size_t DecodeOne(std::string_view b, bool final, std::vector<int>& codes, bool utf8) {
+std::size_t DecodeOne(std::string_view b, bool final, std::vector<int>& codes, Dialect d) {
   auto ch = static_cast<unsigned char>(b[0]);
-  if (ch == kEsc) return DecodeEscape(b, final, codes);
+  if (ch == kEsc) return DecodeEscape(b, final, codes, d);
   if (ch == 127) {
     codes.push_back(8);
-  } else if (ch >= 0x80 && utf8) {
+  } else if (ch >= 0x80 && d.utf8) {
     return DecodeUtf8(b, final, codes);
   } else {
     codes.push_back(ch);
   }
   return 1;
+}
+
+std::size_t Decode(std::string_view bytes, bool final, std::vector<int>& codes, Dialect d) {
+  std::size_t used = 0;
+  while (used < bytes.size()) {
+    std::size_t n = DecodeOne(bytes.substr(used), final, codes, d);
+    if (n == 0) break;
+    used += n;
+  }
+  return used;
 }
 
 }  // namespace
@@ -213,13 +242,11 @@ int AltScanCode(char ch) {
 }
 
 std::size_t DecodeKeys(std::string_view bytes, bool final, std::vector<int>& codes, bool utf8) {
-  std::size_t used = 0;
-  while (used < bytes.size()) {
-    std::size_t n = DecodeOne(bytes.substr(used), final, codes, utf8);
-    if (n == 0) break;
-    used += n;
-  }
-  return used;
+  return Decode(bytes, final, codes, {utf8, true, false});
+}
+
+std::size_t DecodeCallerKeys(std::string_view bytes, bool final, std::vector<int>& codes) {
+  return Decode(bytes, final, codes, {false, false, true});
 }
 
 }  // namespace brimwold

@@ -43,4 +43,11 @@ int AltScanCode(char ch);
 std::size_t DecodeKeys(std::string_view bytes, bool final, std::vector<int>& codes,
                        bool utf8 = true);
 
+// The same for the keys of a remote caller's terminal: the CSI and SS3 sequences of its cursor
+// and function keys are extended keys, each the one code kCallerExtendedKey + its scan code (a
+// NUL the caller sends is the key 0); ESC followed by anything else is the Esc key and that
+// byte, and bytes from 128 up are the characters the line delivered.
+inline constexpr int kCallerExtendedKey = 0x200;
+std::size_t DecodeCallerKeys(std::string_view bytes, bool final, std::vector<int>& codes);
+
 }  // namespace brimwold

@@ -3,7 +3,7 @@
 namespace brimwold {
 
 void Utf8Line::Encode(std::uint8_t byte, std::string& wire) {
-  if (byte < 0x80) {
+  if (byte < 0x80 || !on_) {
     wire.push_back(static_cast<char>(byte));
   } else {
     AppendCp437Glyph(wire, byte);
@@ -11,6 +11,10 @@ void Utf8Line::Encode(std::uint8_t byte, std::string& wire) {
 }
 
 void Utf8Line::Decode(std::uint8_t byte, std::string& out) {
+  if (!on_) {
+    out.push_back(static_cast<char>(byte));
+    return;
+  }
   decoded_.clear();
   decoder_.Feed(byte, decoded_);
   for (char32_t cp : decoded_) {

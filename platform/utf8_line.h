@@ -11,7 +11,17 @@ namespace brimwold {
 
 class Utf8Line final : public TranslatingLine {
  public:
-  explicit Utf8Line(std::unique_ptr<SerialLine> inner) : TranslatingLine(std::move(inner)) {}
+  // Off, the line carries the bytes as they are until it is switched on: the door asks the
+  // caller's terminal first whether it is UTF-8.
+  explicit Utf8Line(std::unique_ptr<SerialLine> inner, bool on = true)
+      : TranslatingLine(std::move(inner)), on_(on) {}
+
+  // Only between two bytes: nothing sent may be waiting in part.
+  void SetOn(bool on) {
+    on_ = on;
+    decoder_ = Utf8Decoder{};
+  }
+  bool On() const { return on_; }
 
  protected:
   // Control characters and escape sequences (all below 128) go as they are, so the caller's
@@ -22,6 +32,7 @@ class Utf8Line final : public TranslatingLine {
   void Decode(std::uint8_t byte, std::string& out) override;
 
  private:
+  bool on_;
   Utf8Decoder decoder_;
   std::u32string decoded_;
 };

@@ -183,11 +183,61 @@ TEST(DoorGuards, LineFullBellAndUnfilteredCharacters) {
   rig.Run([&](DoorLayer& door) {
     door.DoorStart();
     rig.ClearSent();
-    rig.line->Type("a\x82" "bc\r");
+    rig.line->Type("a\x82" "bc\x01\r");
     door.InputLine(text, 3);
   });
   EXPECT_EQ(text, "a\x82" "b");
-  EXPECT_NE(rig.Sent().find("\a\x18\b \b"), std::string::npos);
+  // A key refused for a full line or a control key is a bell and nothing else, so the caller's
+  // screen keeps showing what the door holds.
+  EXPECT_EQ(rig.Sent(), "a\x82" "b\a\a");
+}
+
+// Cursor and editing keys arrive as escape sequences (CSI or SS3, whole or split between two
+// packets); they are never typed. Left and Delete erase as Backspace does, the others are no keys,
+// an Esc alone still clears the line. The echo shows the caller exactly what is stored.
+TEST(DoorGuards, TheCallersCursorKeysAreNeverTyped) {
+  struct Case {
+    std::vector<std::pair<std::int64_t, std::string>> typed;  // at a tick of the clock
+    std::string text;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {{{0, "abcd\x1b[D\x1b[A\x1b[1~\x1b[3~\r"}}, "ab", "abcd\b \b\b \b"},
+      {{{0, "abc\x1bOD\x1bOA\x1bOH\x1b[1;5C\x1b[15~\x1b[5~\r"}}, "ab", "abc\b \b"},
+      {{{0, "abc\x1b"}, {200, "[D"}, {300, "\x1b["}, {400, "A\r"}}, "ab", "abc\b \b"},
+      {{{0, "abc\x1b"}, {600, "x\r"}}, "x", "abc\b \b\b \b\b \bx"},
+      {{{0, "abc\x1b\x1b[Dx\r"}}, "x", "abc\b \b\b \b\b \bx"},
+      {{{0, "a\x1b[?1;2c\x1b[12;40Rb\r"}}, "ab", "ab"},  // a terminal's reports
+      {{{0, "ab\n"}}, "ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    DoorRig rig(RemoteCallerBoard());
+    for (const auto& [tick, bytes] : c.typed) rig.line->Type(bytes, 1000 + tick);
+    std::string text;
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      rig.ClearSent();
+      door.InputLine(text, 20);
+    });
+    EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.typed);
+    EXPECT_EQ(rig.Sent(), c.echo) << ::testing::PrintToString(c.typed);
+  }
+}
+
+TEST(DoorGuards, AnLfBehindACrIsTheSameEnterAndAnLfAloneIsEnter) {
+  DoorRig rig(RemoteCallerBoard());
+  std::vector<std::string> answers;
+  rig.line->Type("one\r\ntwo\nthree\r\r\n");
+  rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    for (int i = 0; i < 4; ++i) {
+      std::string text;
+      door.InputLine(text, 20);
+      answers.push_back(text);
+    }
+  });
+  EXPECT_EQ(answers, (std::vector<std::string>{"one", "two", "three", ""}));
+  EXPECT_EQ(rig.line->PendingInput(), 0u);
 }
 
 TEST(DoorGuards, NonStopSuffixOfAnAnswer) {
@@ -285,7 +335,8 @@ TEST(DoorOutput, WithoutGraphicsNoColoursButScreenClears) {
     door.ClearScreen();
     door.GotoXY(5, 7);
   });
-  EXPECT_EQ(rig.Sent(), "a\x1b[2J\x1b[7;5f");
+  // Today's terminals clear without moving the cursor: the home follows.
+  EXPECT_EQ(rig.Sent(), "a\x1b[2J\x1b[H\x1b[7;5f");
 }
 
 std::string NumberedLines(int n) {
@@ -524,6 +575,25 @@ TEST(DoorOutput, ScreenClearInAFileResetsTheLineCount) {
   });
   EXPECT_EQ(rig.Sent().find("More:"), std::string::npos);
   EXPECT_FALSE(rig.layer->StatusShown && rig.screen.WindowBottom() == 25);
+}
+
+// The DOS console homed the cursor with a screen clear; a clear in a display file is followed by
+// the home, also one cut between two 128-character pieces; a clear broken by a line end is none.
+TEST(DoorOutput, ScreenClearsInAFileAreFollowedByTheHome) {
+  const std::string x126(126, 'x');
+  for (int mode : {1, 2}) {
+    DoorRig rig(RemoteCallerBoard());
+    rig.dir.Write("CLS.TXT",
+                  "\x1b[2JA\r\n" + x126 + "\x1b[2JB\r\n\x1b[2\r\nJ\r\n\x1b\x1b[2JC\r\n");
+    rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      rig.ClearSent();
+      door.DisplayFileMode("CLS.TXT", mode);
+    });
+    EXPECT_EQ(rig.Sent(), "\x1b[2J\x1b[HA\r\n" + x126 +
+                              "\x1b[2J\x1b[HB\r\n\x1b[2\r\nJ\r\n\x1b\x1b[2J\x1b[HC\r\n")
+        << mode;
+  }
 }
 
 }  // namespace

@@ -234,6 +234,9 @@ std::map<std::string, std::string> FolderFiles(const testing::TempDir& dir, cons
   return files;
 }
 
+// The question to a terminal that may be UTF-8, and its erasure.
+constexpr std::string_view kUtf8Question = "\r\xC3\xA9\x1b[6n\r      \r";
+
 const char kDoor32[] = "2\r\n5\r\n38400\r\nHeronsgate\r\n17\r\nJane Doe\r\nJdoe\r\n30\r\n45\r\n1\r\n3\r\n";
 
 TEST(DoorStart, Door32SysIsTheCallerAndTheBoardKeepsItsBooks) {
@@ -261,7 +264,8 @@ TEST(DoorStart, Door32SysIsTheCallerAndTheBoardKeepsItsBooks) {
 }
 
 TEST(DoorStart, TheCallersLineAndWhoNegotiatesTelnet) {
-  const std::string offer = "\xff\xfb\x01\xff\xfb\x03";
+  // A connection of the door's own is also asked whether its terminal is UTF-8 (below).
+  const std::string offer = "\xff\xfb\x01\xff\xfb\x03" + std::string(kUtf8Question);
   struct Case {
     std::string dropFile;  // "" for the PCBoard set
     std::string text;
@@ -294,6 +298,65 @@ TEST(DoorStart, TheCallersLineAndWhoNegotiatesTelnet) {
     EXPECT_EQ(rig.linesAsked, c.asked) << c.text;
     EXPECT_EQ(rig.layer->LocalCaller, c.asked.empty()) << c.text;
     EXPECT_EQ(rig.Sent(), c.firstSent) << c.text;
+  }
+}
+
+// TSLUTF8=AUTO, the default on a connection the door speaks telnet on itself: before the first
+// screen the door asks the terminal where a UTF-8 character left the cursor; one column is a UTF-8
+// terminal, no answer within a second the PC set. Keys typed meanwhile are kept, and accented
+// letters a UTF-8 caller types are kept whatever the board's filter says.
+TEST(DoorStart, TheCallersTerminalIsAskedWhetherItIsUtf8) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    bool network;
+    bool handedOver;  // the socket DOOR32.SYS names
+    std::string answer;  // typed from the start
+    bool asked;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"own telnet, UTF-8", {"TSLCOM1=fd:7"}, true, false, "x\x1b[3;2R\xc3\xa9\r", true, true},
+      {"own telnet, an answer split", {"TSLCOM1=fd:7"}, true, false, "\x1b[3;", true, true},
+      {"own telnet, PC set", {"TSLCOM1=fd:7"}, true, false, "x\x1b[24;3R\xc3\xa9\r", true, false},
+      {"own telnet, no answer", {"TSLCOM1=fd:7"}, true, false, "x\xc3\xa9\r", true, false},
+      {"own telnet, off", {"TSLCOM1=fd:7", "TSLUTF8=off"}, true, false, "", false, false},
+      {"a terminal, auto", {"TSLCOM1=/dev/pts/9", "TSLUTF8=Auto"}, false, false, "\x1b[1;2R", true,
+       true},
+      {"a terminal", {"TSLCOM1=/dev/pts/9"}, false, false, "", false, false},
+      {"the board's socket", {}, true, true, "", false, false},
+      {"the board's socket, on", {"TSLUTF8=ON"}, true, true, "x\xc3\xa9\r", false, true},
+  };
+  for (const Case& c : cases) {
+    DoorRig rig(RemoteCallerBoard());
+    std::string parameter = "PCB";
+    if (c.handedOver) {
+      rig.dir.Write("BBS/door32.sys", kDoor32);
+      parameter = "BBS/door32.sys";
+    }
+    rig.environment = c.environment;
+    rig.line->network = c.network;
+    rig.line->Type(c.answer);
+    if (std::string(c.what).find("split") != std::string::npos) rig.line->Type("2R", 300);
+    rig.layer->Initialise({"DOOR.CNF", parameter});
+    std::int64_t asked = 0, started = 0;
+    std::string sent, typed, shown;
+    rig.Run([&](DoorLayer& door) {
+      asked = rig.clock.Tick();
+      door.DoorStart();
+      started = rig.clock.Tick();
+      sent = rig.Sent();
+      rig.ClearSent();
+      door.DisplayText("\xdb\xb0");
+      shown = rig.Sent();
+      if (!c.answer.empty() && c.answer.back() == '\r') door.InputLine(typed, 10);
+    });
+    EXPECT_EQ(sent.find(kUtf8Question) != std::string::npos, c.asked) << c.what;
+    EXPECT_EQ(shown, c.utf8 ? "█░" : "\xdb\xb0") << c.what;
+    EXPECT_LE(started - asked, 1000) << c.what << ": the door goes on within a second";
+    if (!c.answer.empty() && c.answer.back() == '\r') {
+      EXPECT_EQ(typed, c.utf8 ? "x\x82" : "x\xc3\xa9") << c.what;
+    }
   }
 }
 

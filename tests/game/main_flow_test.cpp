@@ -278,6 +278,21 @@ TEST(Visit, CallerWithGraphicsIsNotAskedForThem) {
   EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
+// "$SYSOP$" is PCBOARD.DAT's sysop; a board that gives none (DOOR32.SYS, a short DOOR.SYS, no
+// PCBOARD.DAT) has the sysop of the configuration.
+TEST(Visit, TheSysopsNameInDisplayFilesComesFromTheConfigurationWhenTheBoardGivesNone) {
+  for (const char* boardsSysop : {"", "Board Sysop"}) {
+    GameBoard game;
+    game.board.sys.Graphics = 'Y';
+    game.board.dat[2] = boardsSysop;
+    game.files["bwd.dat"] = "~art by $SYSOP$~\r\n";
+    Played p = Play(game, "x\rn\rn\rn\r");
+    ASSERT_EQ(p.code, 0);
+    std::string want = *boardsSysop ? "~art by Board Sysop~" : "~art by Anna Quill~";
+    EXPECT_NE(p.sent.find(want), std::string::npos) << boardsSysop;
+  }
+}
+
 // Every guess wrong, "try again" answered with Enter: the number of guesses the setting gives.
 TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
   struct Case {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -186,6 +187,33 @@ TEST(DoorOnATelnetSocket, TheClientsNegotiationIsNoAnswerAndClosingTheSocketIsAH
   for (std::size_t at; (at = rest.find("\xff\xff")) != std::string::npos;) rest.erase(at, 2);
   EXPECT_EQ(rest.find('\xff'), std::string::npos) << "the door asked nothing of the client";
   EXPECT_EQ(FolderFiles(board.dir, "PCB"), (std::map<std::string, std::string>{{"door32.sys", door32}}));
+}
+
+// A connection of the door's own (TSLCOM1) asks the terminal whether it is UTF-8; a client that
+// never answers gets the PC set, and its first screen within about a second.
+TEST(DoorOnItsOwnTelnetSocket, AClientThatDoesNotAnswerTheQuestionGetsThePcSetWithinASecond) {
+  Board board;
+  board.OnlyDropFiles({{"door32.sys", Lines({"2", "0", "38400", "Test BBS", "2", "John Smith",
+                                             "Johnny", "10", "120", "0", "1"})}});
+  TcpConnection tcp;
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(),
+                    {"TSLCOM1=fd:" + std::to_string(tcp.Door())}, -1, -1, -1, false, {tcp.Door()});
+  tcp.CloseDoor();
+  ASSERT_TRUE(tcp.ReadUntil("\x1b[6n", 10000)) << ::testing::PrintToString(tcp.Output());
+  auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(tcp.ReadUntil("(y/n) ", 5000));
+  auto waited = std::chrono::steady_clock::now() - asked;
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  EXPECT_GE(waited, std::chrono::milliseconds(900)) << "the answer was awaited";
+  std::string output = tcp.Output();
+  EXPECT_NE(output.find("\r\xc3\xa9\x1b[6n\r      \r"), std::string::npos) << "asked, then blanked";
+  Caller caller(tcp);
+  EXPECT_TRUE(caller.Answer("(y/n) ", "y\r"));
+  EXPECT_TRUE(caller.Answer("Press any key to continue", "x"));
+  EXPECT_NE(tcp.Output().find("~ the title \xdb\xb0\xb1\xb2 \xff\xff ~"), std::string::npos)
+      << "the PC set, its 255 doubled for telnet";
+  tcp.CloseCaller();
+  EXPECT_EQ(door.Wait(15000), 0) << board.dir.Read("$door.err");
 }
 
 TEST(DoorForAUtf8Caller, BlocksGoOutAsUtf8AndATypedAccentIsStoredInThePcSet) {

@@ -41,6 +41,8 @@ for program in $programs; do
   [ -f "$root/usr/share/man/man1/$program.1" ] || fail "no manual page for $program"
 done
 [ -f "$root/usr/share/brimwold/demo/VORN.CNF" ] || fail "no demo board"
+grep -qx 'ExecStart=/usr/bin/vorndoor VORN.CNF door32.sys' "$root/usr/share/brimwold/systemd/brimwold@.service" ||
+  fail "the systemd service does not run the packaged door"
 
 dpkg_here -r brimwold > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
 left=$(cd "$root" && find . -path ./var -prune -o ! -type d -print)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make install as a packager runs it: into a staging folder (DESTDIR) under a prefix. Every built
 # program lands stripped in bin/ and runs from there, its manual page in share/man/man1 reads
-# cleanly with man -l, the demo board is whole under share/brimwold/demo and the boards' wrapper
-# scripts under share/brimwold/doors.
+# cleanly with man -l, the demo board is whole under share/brimwold/demo, the boards' wrapper
+# scripts under share/brimwold/doors and the systemd units under share/brimwold/systemd, naming
+# the door where it was installed.
 #   installed_files_test.sh BUILD_DIR SOURCE_DIR "PROGRAM..."
 set -euo pipefail
 build=$1 source=$2 programs=$3
@@ -38,3 +39,7 @@ diff -r "$source/demo/doors" "$root/share/brimwold/doors" || fail "the wrapper s
 for script in "$root"/share/brimwold/doors/*.sh; do
   [ -x "$script" ] || fail "$(basename "$script") is not executable"
 done
+units=$root/share/brimwold/systemd
+grep -qx 'Accept=yes' "$units/brimwold.socket" || fail "brimwold.socket does not accept each connection"
+grep -qx 'ExecStart=/opt/brimwold/bin/vorndoor VORN.CNF door32.sys' "$units/brimwold@.service" \
+  || fail "brimwold@.service does not run the installed door: $(grep ExecStart "$units/brimwold@.service")"

@@ -99,6 +99,30 @@ TEST(KeyDecoder, ATerminalThatIsNotUtf8TypesItsBytesAsTheyCome) {
   EXPECT_EQ(codes, (std::vector<int>{'C', 'a', 'f', 0xC3, 0xA9, 0x82}));
 }
 
+// A caller's terminal has the same cursor and function keys, but no Alt keys: ESC and a letter
+// that arrive together are the Esc key and the letter; the line has translated its characters.
+TEST(KeyDecoder, TheCallersKeys) {
+  auto x = [](int scanCode) { return kCallerExtendedKey + scanCode; };
+  struct Case {
+    std::string_view bytes;
+    std::vector<int> want;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[D", {x(0x4B)}}, {"\x1bOD", {x(0x4B)}}, {"\x1b[3~", {x(0x53)}}, {"\x1b[1~", {x(0x47)}},
+      {"\x1b[1;5C", {x(0x74)}}, {"\x1bOP", {x(0x3B)}}, {"\x1b[?1;2c", {}},
+      {"\x1bx", {27, 'x'}}, {"\x1b" "1", {27, '1'}}, {"\x1bO", {27, 'O'}}, {"\x1b", {27}},
+      {"\x82\xc3", {0x82, 0xc3}}, {"\x7f", {8}}, {"\r\n", {13, 10}},
+      {std::string_view("\0;", 2), {0, ';'}},  // a NUL is a key, never the start of the sysop's F1
+  };
+  for (const Case& c : cases) {
+    std::vector<int> codes;
+    EXPECT_EQ(DecodeCallerKeys(c.bytes, true, codes), c.bytes.size()) << c.bytes.substr(1);
+    EXPECT_EQ(codes, c.want) << c.bytes.substr(1);
+  }
+  std::vector<int> codes;
+  EXPECT_EQ(DecodeCallerKeys("a\x1b[", false, codes), 1u) << "the rest of the sequence is awaited";
+}
+
 TEST(KeyDecoder, SequenceSplitAcrossReadsDecodesOnceComplete) {
   const std::string all = "\x1b[21;2~";
   for (std::size_t cut = 1; cut < all.size(); ++cut) {

@@ -14,10 +14,10 @@ using testing::FakeClock;
 using testing::FakeSerialLine;
 
 struct Utf8 {
-  Utf8() {
+  explicit Utf8(bool on = true) {
     auto owned = std::make_unique<FakeSerialLine>(clock);
     wire = owned.get();
-    line = std::make_unique<Utf8Line>(std::move(owned));
+    line = std::make_unique<Utf8Line>(std::move(owned), on);
   }
   std::size_t Send(std::string_view bytes) {
     return line->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -66,6 +66,23 @@ TEST(Utf8Line, TypedCharactersComeBackInThePcSet) {
     }
     EXPECT_EQ(bytewise, c.got) << "a character split between reads";
   }
+}
+
+// Off until the caller's terminal has said it is UTF-8: bytes pass as they are both ways.
+TEST(Utf8Line, OffItCarriesTheBytesAsTheyAre) {
+  Utf8 utf8(false);
+  EXPECT_EQ(utf8.Send("\xdb\xc3\xa9"), 3u);
+  EXPECT_EQ(utf8.wire->Sent(), "\xdb\xc3\xa9");
+  utf8.wire->Type("\x1b[3;2R\xc3");
+  std::uint8_t buffer[64];
+  std::size_t n = utf8.line->Read(buffer, sizeof buffer);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), n), "\x1b[3;2R\xc3");
+  utf8.line->SetOn(true);
+  EXPECT_EQ(utf8.Send("\xdb"), 1u);
+  EXPECT_EQ(utf8.wire->Sent(), "\xdb\xc3\xa9█");
+  utf8.wire->Type("\xc3\xa9");
+  n = utf8.line->Read(buffer, sizeof buffer);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), n), "\x82");
 }
 
 }  // namespace

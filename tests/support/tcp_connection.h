@@ -1,5 +1,6 @@
 // A real TCP connection over the loopback interface, as a telnet server hands a door its caller:
-// one end for the door, one for the test playing the caller's telnet client.
+// one end for the door, one for the test playing the caller's telnet client; and the ports that
+// programs listen on.
 #pragma once
 
 #include <string>
@@ -30,5 +31,11 @@ class TcpConnection final : public CallerEnd {
   int caller_ = -1;
   std::string received_;
 };
+
+// A TCP port of the loopback interface that nothing listens on now.
+int FreeTcpPort();
+// Waits until a program listens on `port` (without connecting, which would start a door);
+// false after `timeoutMs`.
+bool WaitForTcpListener(int port, int timeoutMs);
 
 }  // namespace brimwold::testing

@@ -58,6 +58,11 @@ std::string TmuxWindow::Row(int row) {
   return screen.substr(at, screen.find('\n', at) - at);
 }
 
+std::string TmuxWindow::Cursor() {
+  std::string at = Tmux("display -p '#{e|+:#{cursor_x},1},#{e|+:#{cursor_y},1}'");
+  return at.substr(0, at.find('\n'));
+}
+
 bool TmuxWindow::Shows(const std::string& text, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 100) {
     if (Screen().find(text) != std::string::npos) return true;

@@ -21,6 +21,7 @@ class TmuxWindow {
   std::string Screen();
   std::string Row(int row);  // 1-based
   bool Shows(const std::string& text, int timeoutMs = 5000);
+  std::string Cursor();  // "column,row", 1-based
   // The program receives SIGWINCH as from a real terminal.
   void Resize(int columns, int rows);
 
