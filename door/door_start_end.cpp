@@ -192,9 +192,11 @@ void DoorLayer::ReadExchangeFiles() {
 }
 
 // Known as soon as the caller is, so that a fatal error from here on reaches a remote caller.
+// The names are the board's text: what would steer a terminal is left out of them, while the
+// image keeps its bytes for the write-back.
 void DoorLayer::TakeCallerFromPcb() {
-  CallerName = Cut(Pcb.UserName.Trimmed(), 30);
-  CallerFirstName = Cut(Pcb.PcbFirstName.Trimmed(), 20);
+  CallerName = Cut(NameFromOutside(Pcb.UserName.Trimmed()), 30);
+  CallerFirstName = Cut(NameFromOutside(Pcb.PcbFirstName.Trimmed()), 20);
   ConnectSpeed = Cut(Pcb.Connect.Trimmed(), 8);
   LocalCaller = Pcb.Connect.chars[0] == 'L';
   GraphicsMode = Pcb.Graphics == 'Y';

@@ -162,6 +162,8 @@ void SetLocalLogon(PcboardSys& sys, const LocalTime& now) {
 
 bool PcboardSysValid(const PcboardSys& sys) {
   if (static_cast<unsigned char>(sys.UserName.chars[0]) <= ' ') return false;
+  // A name of nothing but control bytes is no name either: blank, the caller would be the sysop.
+  if (NameFromOutside(sys.UserName.Trimmed()).empty()) return false;
   return !Holds(sys.UserRecordNo, "  ") && !Holds(sys.UserRecordNo, "-1");
 }
 

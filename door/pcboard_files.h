@@ -61,7 +61,8 @@ PcboardSys InitialPcboardSys();
 // minutes, conference 0, no graphics.
 void SetLocalLogon(PcboardSys& sys, const LocalTime& now);
 
-// UserName begins above the blank and UserRecordNo does not hold "  " or "-1".
+// UserName begins above the blank and holds more than control bytes, and UserRecordNo does not
+// hold "  " or "-1".
 bool PcboardSysValid(const PcboardSys& sys);
 
 // Read-only open (OpenFailed), the record read; a record that fails the validity rule, or a

@@ -237,6 +237,22 @@ TEST(DoorStart, Door32SysIsTheCallerAndTheBoardKeepsItsBooks) {
   EXPECT_EQ(rig.ScreenRow(24).find("3 (38400) JANE DOE"), 0u) << "node 3: " << rig.ScreenRow(24);
 }
 
+TEST(DoorStart, TheBoardsNamesLoseTheirControlBytesAndTheImageKeepsThem) {
+  TestBoard board = RemoteCallerBoard();
+  board.sys.UserName.Set("JOHN\x1b[2J SMI\x7fTH\x9b");
+  board.sys.PcbFirstName.Set("\x07JOHN");
+  DoorRig rig(board);
+  int code = rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.DoorEnd();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(rig.layer->CallerName, "JOHN[2J SMITH");
+  EXPECT_EQ(rig.layer->CallerFirstName, "JOHN");
+  EXPECT_EQ(rig.File("PCB/PCBOARD.SYS").substr(84, 25), board.sys.UserName.Get())
+      << "written back as the board wrote it";
+}
+
 TEST(DoorStart, TheCallersLineAndWhoNegotiatesTelnet) {
   const std::string offer = "\xff\xfb\x01\xff\xfb\x03";
   struct Case {

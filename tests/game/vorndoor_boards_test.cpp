@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -159,6 +160,81 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"PcboardSysAlone", {{"PCBOARD.SYS", kPcboardSysOfTheBoard}}, "PCB"},
         BoardCase{"FullPcboardSet", {}, "PCB"}),
     [](const ::testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.what); });
+
+// What is left of a caller's output once the door's own escapes (the CSI sequences of colours
+// and screen clears) and its line ends are taken out.
+std::string WithoutTheDoorsControls(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\x1b[") == 0) {
+      std::size_t end = text.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && std::isalpha(static_cast<unsigned char>(text[end]))) {
+        i = end;
+        continue;
+      }
+    }
+    if (text[i] != '\r' && text[i] != '\n') out.push_back(text[i]);
+  }
+  return out;
+}
+
+bool HoldsAControlByte(const std::string& text) {
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || (b >= 128 && b < 160)) return true;
+  }
+  return false;
+}
+
+TEST(DoorOnABoardsNames, NothingOfANameWithEscapesReachesAnotherCallerOrAFile) {
+  Board board;
+  const std::string door32 =
+      Lines({"0", "0", "0", "Test BBS", "5", "\x1b]0;owned\x07\x1b[2JMal\x7f\x9b\x85ory Eve\x1b[5m",
+             "", "10", "120", "0", "1"});
+  board.dir.Write("PCB2/DOOR32.SYS", door32);
+  {
+    // The named caller takes the top from the sysop.
+    Pty line;
+    line.CloseSlave();
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB2"}, board.dir.Path(),
+                      {"TSLCOM1=" + line.SlaveName()}, -1, -1);
+    Caller caller(line);
+    PlayAChallenge(caller, "\r");
+    EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
+    EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
+    ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
+  }
+  // JOHN SMITH sees the name in the standings, the offer and the challenge.
+  Pty line;
+  line.CloseSlave();
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(),
+                    {"TSLCOM1=" + line.SlaveName()}, -1, -1);
+  Caller caller(line);
+  PlayAChallenge(caller, "\r");
+  EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
+  EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
+  ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
+  const std::string name = "]0;OWNED[2JMALORY EVE[5M";
+  std::string seen = WithoutTheDoorsControls(line.Output());
+  EXPECT_NE(seen.find("You have challenged " + name), std::string::npos) << seen;
+  EXPECT_NE(seen.find("EVE[5M    "), std::string::npos) << "the pyramid";
+  EXPECT_FALSE(HoldsAControlByte(seen)) << ::testing::PrintToString(seen);
+  std::string players = board.dir.Read("VORN.USR");
+  ASSERT_EQ(players.size(), 3 * 83u);
+  for (std::size_t record = 0; record < 3; ++record) {
+    for (std::size_t field : {0u, 16u, 32u}) {
+      std::string text = players.substr(record * 83 + field + 1,
+                                        static_cast<unsigned char>(players[record * 83 + field]));
+      EXPECT_FALSE(HoldsAControlByte(text)) << ::testing::PrintToString(text);
+    }
+  }
+  EXPECT_NE(players.find(name), std::string::npos);
+  for (const char* file : {"vorn.log", "BLT1", "BLT1G", "Vornpts", "Vornptsg"}) {
+    std::string text = WithoutTheDoorsControls(board.dir.Read(file));
+    EXPECT_FALSE(text.empty()) << file;
+    EXPECT_FALSE(HoldsAControlByte(text)) << file << ::testing::PrintToString(text);
+  }
+}
 
 TEST(DoorOnATelnetSocket, TheClientsNegotiationIsNoAnswerAndClosingTheSocketIsAHangUp) {
   Board board;
