@@ -533,7 +533,8 @@ void DoorLayer::FatalError(std::string_view text) {
   screen_.Write("(15 second delay) Press (Enter): \a\a");
   if (Waitable* keys = keyboard_.KeyWaiter()) {
     Waitable* sources[] = {keys};
-    for (int step = 0; step < kFatalWaitSteps && !keyboard_.KeyWaiting(); ++step) {
+    for (int step = 0; step < kFatalWaitSteps && !keyboard_.KeyWaiting() && !HangupSignalled();
+         ++step) {
       screen_.Present();
       clock_.Wait(100, sources);
     }

@@ -201,6 +201,9 @@ ExchangeStatus ReadDropFile(LayerFiles& files, const DropFileChoice& choice,
   if (!files.Open(file, choice.Path, OpenMode::Read)) {
     return {ExchangeFault::OpenFailed, CantOpenText(files.LastName())};
   }
+  if (std::string refusal = NotARegularFileText(file, choice.Path); !refusal.empty()) {
+    return {ExchangeFault::ErrorStop, refusal};
+  }
   std::string text;
   char block[4096];
   long got;

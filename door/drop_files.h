@@ -47,7 +47,8 @@ struct DropFileCaller {
   std::string SysopName;
 };
 
-// Reads the drop file and takes its text as ParseDropFile says.
+// Reads the drop file; one that is not a regular file (a pipe, a device) is an ErrorStop that
+// says what it is, and its text is taken as ParseDropFile says.
 ExchangeStatus ReadDropFile(LayerFiles& files, const DropFileChoice& choice,
                             DropFileCaller& caller);
 // The text of a drop file of this kind, named `fileName` in messages. A line the door takes a

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "door/text_utils.h"
+#include "platform/descriptor_io.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
 
@@ -136,6 +137,11 @@ std::string PlatformFileName(std::string_view name) { return ResolveDosPath(name
 
 std::string CantOpenText(std::string_view name) { return "Can't open: " + PlatformFileName(name); }
 
+std::string NotARegularFileText(const DosFile& file, std::string_view name) {
+  if (file.IsRegularFile()) return "";
+  return CantOpenText(name) + " is " + DescriptorKind(file.Descriptor()) + ", not a regular file";
+}
+
 // ---- PCBOARD.SYS
 
 PcboardSys InitialPcboardSys() {
@@ -170,6 +176,9 @@ bool PcboardSysValid(const PcboardSys& sys) {
 ExchangeStatus ReadPcboardSys(LayerFiles& files, std::string_view name, PcboardSysImage& image) {
   DosFile file;
   if (!files.Open(file, name, OpenMode::Read)) return OpenFailure(files);
+  if (std::string refusal = NotARegularFileText(file, name); !refusal.empty()) {
+    return Failure(ExchangeFault::ErrorStop, refusal);
+  }
   std::uint8_t bytes[sizeof(PcboardSys)];
   long n = files.Read(file, bytes, sizeof bytes);
   if (n != static_cast<long>(sizeof bytes)) {

@@ -45,6 +45,9 @@ std::string SystemFileName(std::string_view systemDir, std::string_view name);
 std::string PlatformFileName(std::string_view name);
 // "Can't open: " and that name.
 std::string CantOpenText(std::string_view name);
+// A drop file must be a regular file: for one that is not (a pipe, a device), the "Can't open:"
+// text that says what it is; empty for a regular file.
+std::string NotARegularFileText(const DosFile& file, std::string_view name);
 
 // ---- PCBOARD.SYS
 

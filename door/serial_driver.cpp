@@ -152,12 +152,12 @@ bool SerialDriver::WaitOutputAtMost(int count) {
   return WaitFor([this, count] { return send_.Count() <= count; });
 }
 
-void SerialDriver::Delay(int ms) {
+void SerialDriver::Delay(int ms, const std::function<bool()>& stop) {
   const std::int64_t end = clock_.Tick() + ms;
   while (true) {
     Service();
     std::int64_t left = end - clock_.Tick();
-    if (left <= 0) return;
+    if (left <= 0 || (stop && stop())) return;
     BlockOnce(static_cast<int>(std::min<std::int64_t>(left, kWaitRoundMs)), false);
   }
 }

@@ -114,9 +114,10 @@ class SerialDriver {
   // NewLine holds back while more than `count` bytes wait to be sent.
   bool WaitOutputAtMost(int count);
   int BytesWaiting() const { return send_.Count(); }
-  // A timed wait that keeps the line served (the delays of hanging up). It ends by itself, so
-  // it neither calls the stall handler nor wakes on the layer's wait sources.
-  void Delay(int ms);
+  // A timed wait that keeps the line served (the delays of hanging up). It ends by itself, or
+  // once `stop` says so (a signal ends the round it waits in), so it neither calls the stall
+  // handler nor wakes on the layer's wait sources.
+  void Delay(int ms, const std::function<bool()>& stop = {});
   // One receive and one transmit step, for the layer's own waits ...
   void Kick() { Service(); }
   // ... to which it adds what the driver waits on now.

@@ -1,6 +1,7 @@
 #include "platform/descriptor_io.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,17 @@ bool WriteAllTo(int fd, std::string_view text) {
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+std::string DescriptorKind(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return "";
+  if (S_ISREG(st.st_mode)) return "a regular file";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode) && IsTerminal(fd)) return "a terminal";
+  return "a device";
+}
 
 bool LocaleIsUtf8() {
   const char* value = nullptr;

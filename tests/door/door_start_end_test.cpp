@@ -143,6 +143,23 @@ TEST(DoorStart, UsageErrorGoesTheFatalWay) {
   EXPECT_LT(rig.clock.Tick(), 4000);
 }
 
+TEST(DoorStart, TheBoardTakingTheNodeDownCutsEveryStartUpWaitShort) {
+  // SIGTERM while the files are read: the invalid PCBOARD.SYS's two seconds are not waited.
+  TestBoard invalid = RemoteCallerBoard();
+  std::memcpy(invalid.sys.UserRecordNo.bytes, "-1", 2);
+  DoorRig quiet(invalid);
+  quiet.hangup = 1;
+  EXPECT_EQ(quiet.Run([&](DoorLayer& door) { door.DoorStart(); }), 0);
+  EXPECT_EQ(quiet.clock.WaitedMs(), 0);
+  // SIGTERM a second into the fatal error's wait for the sysop's key ends the wait.
+  DoorRig fatal(RemoteCallerBoard(), {"DOOR.CNF"});
+  fatal.clock.onWait = [&](std::int64_t tick) {
+    if (tick >= 1000) fatal.hangup = 1;
+  };
+  EXPECT_EQ(fatal.Run([&](DoorLayer& door) { door.DoorStart(); }), 99);
+  EXPECT_LT(fatal.clock.Tick(), 1500);
+}
+
 TEST(DoorStart, LocalModeMakesUpTheCallerAndTakesGraphicsFromTheBoard) {
   for (bool graphics : {false, true}) {
     TestBoard board = RemoteCallerBoard();

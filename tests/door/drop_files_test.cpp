@@ -3,6 +3,7 @@
 #include "door/drop_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -249,6 +250,28 @@ TEST(DropFileRead, NamesLoseWhatWouldSteerATerminal) {
   EXPECT_EQ(caller.Name, "Bobby") << "the handle stands in for a real name of nothing";
   EXPECT_EQ(caller.City, "Ash[5mford");
   EXPECT_EQ(caller.SysopName, "Marta Quill");
+}
+
+TEST(DropFileRead, APipeOrADeviceIsNoDropFile) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "door32.sys").c_str(), 0600), 0);
+  ScopedCwd cwd(dir.Path());
+  LayerFiles files(nullptr);
+  struct Case {
+    std::string parameter;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"door32.sys", "Can't open: door32.sys is a pipe, not a regular file"},
+      {"/dev/null", "Can't open: /dev/null is a device, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    DropFileCaller caller;
+    // A pipe nobody writes would hold an open that waits for a writer for ever.
+    ExchangeStatus status = ReadDropFile(files, ChooseDropFile(c.parameter, "."), caller);
+    EXPECT_EQ(status.Fault, ExchangeFault::ErrorStop) << c.parameter;
+    EXPECT_EQ(status.Message, c.message);
+  }
 }
 
 TEST(DropFilePicture, ThePcboardRecordsABoardWouldHaveLeft) {

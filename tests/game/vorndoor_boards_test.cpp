@@ -2,6 +2,8 @@
 // or a TCP socket, DOOR.SYS, PCBOARD.SYS alone, the full PCBoard set, UTF-8 callers, and the
 // drop files it refuses.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -61,6 +63,7 @@ struct Board {
   // Only these drop files in the board's folder.
   void OnlyDropFiles(const std::map<std::string, std::string>& files) {
     std::filesystem::remove_all(dir / "PCB");
+    std::filesystem::create_directory(dir / "PCB");
     for (const auto& [name, text] : files) dir.Write("PCB/" + name, text);
   }
 
@@ -329,6 +332,42 @@ TEST(DoorOnABadDropFile, ClearErrorOnStandardErrorAndInTheErrorFileAndNoGameFile
     after.erase("$door.err");
     EXPECT_EQ(after, before) << c.error;
   }
+}
+
+// A drop file that is a pipe nobody writes once held the door in open() for ever, deaf to the
+// BBS's SIGTERM.
+TEST(DoorOnABadDropFile, APipeIsRefusedAtOnceAndSigtermEndsTheWaitThatFollows) {
+  for (const char* name : {"door32.sys", "PCBOARD.SYS"}) {
+    Board board;
+    board.OnlyDropFiles({});
+    ASSERT_EQ(mkfifo((board.dir / ("PCB/" + std::string(name))).c_str(), 0600), 0);
+    std::map<std::string, std::string> before = FolderFiles(board.dir, ".");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(), {}, -1, -1,
+                      err[1]);
+    close(err[1]);
+    EXPECT_EQ(door.Wait(10000), 99) << name;
+    std::string stderrText;
+    char buffer[1024];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) stderrText.append(buffer, n);
+    close(err[0]);
+    EXPECT_EQ(stderrText, "vorndoor: Error: Can't open: PCB/" + std::string(name) +
+                              " is a pipe, not a regular file\n");
+    std::map<std::string, std::string> after = FolderFiles(board.dir, ".");
+    after.erase("$door.err");
+    EXPECT_EQ(after, before) << name;
+  }
+  // With the sysop's terminal the fatal path waits 15 seconds for a key; SIGTERM ends it.
+  Board board;
+  board.OnlyDropFiles({});
+  ASSERT_EQ(mkfifo((board.dir / "PCB/door32.sys").c_str(), 0600), 0);
+  Pty console;
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(), {},
+                    console.slave(), console.slave(), -1, true);
+  ASSERT_TRUE(console.ReadUntil("(Enter):", 10000)) << console.Output();
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.Wait(5000), 99) << "well before the 15 seconds";
 }
 
 }  // namespace
