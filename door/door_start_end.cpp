@@ -42,12 +42,13 @@ DoorLayer::DoorLayer(DoorDevices devices)
 }
 
 void DoorLayer::OpenSerial() {
-  std::string name;
-  if (!StartSerial(DriverFromConfigLine(driverLine_), name)) ErrorStop("Can't open: " + name);
+  std::string refusal;
+  if (!StartSerial(DriverFromConfigLine(driverLine_), refusal)) ErrorStop("Can't open: " + refusal);
 }
 
-bool DoorLayer::StartSerial(DriverKind kind, std::string& lineName) {
-  line_ = OpenCallerLine(lineName);
+// `refusal` names the line that would not open, and why where that is known.
+bool DoorLayer::StartSerial(DriverKind kind, std::string& refusal) {
+  line_ = OpenCallerLine(refusal);
   if (!line_) return false;
   serial_ = std::make_unique<SerialDriver>(*line_, clock_, kind);
   serial_->SetAbortHandler([this] { AbortOutput(); });
@@ -71,14 +72,20 @@ bool DoorLayer::StartSerial(DriverKind kind, std::string& lineName) {
 // TSLCOM1 / TSLCOM2 name the line when set; otherwise DOOR32.SYS's descriptor or the port's
 // device. A network connection speaks telnet: one DOOR32.SYS hands over was negotiated by the
 // board, one named by TSLCOM is taken as the door's own from its first byte (inetd and the like).
-std::unique_ptr<SerialLine> DoorLayer::OpenCallerLine(std::string& lineName) {
+std::unique_ptr<SerialLine> DoorLayer::OpenCallerLine(std::string& refusal) {
   int port = Port < 0 ? 0 : Port;
   std::string setting = LineSetting(port);
   bool handedOver = setting.empty() && dropFileHandle_.has_value();
-  lineName = handedOver ? "fd:" + std::to_string(*dropFileHandle_) : SerialLineName(port, setting);
+  std::string lineName =
+      handedOver ? "fd:" + std::to_string(*dropFileHandle_) : SerialLineName(port, setting);
+  refusal = lineName;
   if (lineName.empty() || !devices_.openLine) return nullptr;
-  std::unique_ptr<SerialLine> line = devices_.openLine(lineName);
-  if (!line) return nullptr;
+  std::string reason;
+  std::unique_ptr<SerialLine> line = devices_.openLine(lineName, reason);
+  if (!line) {
+    if (!reason.empty()) refusal = reason;
+    return nullptr;
+  }
   if (line->NetworkConnection()) {
     line = std::make_unique<TelnetLine>(
         std::move(line), handedOver ? TelnetStart::Negotiated : TelnetStart::Fresh);

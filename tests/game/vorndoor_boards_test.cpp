@@ -2,6 +2,7 @@
 // or a TCP socket, DOOR.SYS, PCBOARD.SYS alone, the full PCBoard set, UTF-8 callers, and the
 // drop files it refuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,7 +307,7 @@ TEST(DoorOnABadDropFile, ClearErrorOnStandardErrorAndInTheErrorFileAndNoGameFile
   const Case cases[] = {
       {"PCB/door32.sys", {{"DOOR.SYS", DoorSys(52)}}, "Can't open: PCB/door32.sys"},
       {"PCB", {{"DOOR32.SYS", Lines({"2", "9", "38400", "PCB", "2", "John Smith"})}},
-       "Can't open: fd:9"},
+       "Can't open: fd:9 is not an open descriptor"},
       {"PCB", {{"DOOR32.SYS", "\x7f" "ELF\x02\x01\r\n\x03>\r\n"}},
        "Bad line 1 (line type) in PCB/DOOR32.SYS"},
   };
@@ -368,6 +369,57 @@ TEST(DoorOnABadDropFile, APipeIsRefusedAtOnceAndSigtermEndsTheWaitThatFollows) {
   ASSERT_TRUE(console.ReadUntil("(Enter):", 10000)) << console.Output();
   door.Signal(SIGTERM);
   EXPECT_EQ(door.Wait(5000), 99) << "well before the 15 seconds";
+}
+
+// A line that is no line is refused with its reason at the start, before the caller is enrolled.
+TEST(DoorOnABadLine, EachRefusalNamesItsReasonAndNoGameFileChanges) {
+  struct Case {
+    const char* what;
+    std::string line;  // TSLCOM1, or empty for the descriptor of DOOR32.SYS
+    std::string reason;
+  };
+  TempDir other;
+  other.Write("file", "not a caller");
+  int file = open((other / "file").c_str(), O_RDWR);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  ASSERT_GE(file, 0);
+  const std::string fileFd = "fd:" + std::to_string(file);
+  const std::string pipeFd = "fd:" + std::to_string(pipeFds[0]);
+  const Case cases[] = {
+      {"a file handed over", "", fileFd + " is a regular file, not a terminal or socket"},
+      {"a pipe's end named", pipeFd, pipeFd + " is a pipe, not a terminal or socket"},
+      {"a file as the device", other / "file", other / "file" + " is a regular file, not a terminal"},
+      {"standard input a file", "stdio",
+       "stdio: standard input is a regular file, not a terminal, socket or pipe"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.OnlyDropFiles({{"door32.sys", Lines({"2", std::to_string(file), "38400", "Test BBS",
+                                               "2", "John Smith", "", "10", "120", "0", "1"})}});
+    std::map<std::string, std::string> before = FolderFiles(board.dir, ".");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    std::vector<std::string> environment;
+    if (!c.line.empty()) environment.push_back("TSLCOM1=" + c.line);
+    int in = open((other / "file").c_str(), O_RDONLY);
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(), environment,
+                      c.line == "stdio" ? in : -1, -1, err[1], false, {file, pipeFds[0]});
+    close(err[1]);
+    close(in);
+    EXPECT_EQ(door.Wait(10000), 99) << c.what;
+    std::string stderrText;
+    char buffer[1024];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) stderrText.append(buffer, n);
+    close(err[0]);
+    EXPECT_EQ(stderrText, "vorndoor: Error: Can't open: " + c.reason + "\n") << c.what;
+    std::map<std::string, std::string> after = FolderFiles(board.dir, ".");
+    EXPECT_NE(after["$door.err"].find("Can't open: " + c.reason), std::string::npos) << c.what;
+    after.erase("$door.err");
+    EXPECT_EQ(after, before) << c.what;
+  }
+  EXPECT_EQ(other.Read("file"), "not a caller");
+  for (int fd : {file, pipeFds[0], pipeFds[1]}) close(fd);
 }
 
 }  // namespace
