@@ -255,6 +255,7 @@ class DoorLayer {
   std::optional<int> dropFileHandle_;  // the line DOOR32.SYS hands over
   bool usersRead_ = false;             // the USERS record is written back only when read
   bool lineModesKept_ = false;         // the fatal path gives the line's modes back at the end
+  bool lineTakesNothing_ = false;      // output waited the keyboard time-out: the caller is gone
   std::string pcboardSysPath_;
   std::string doorBatPath_;
   std::string callerLogPath_;

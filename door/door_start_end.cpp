@@ -53,9 +53,16 @@ bool DoorLayer::StartSerial(DriverKind kind, std::string& refusal) {
   serial_ = std::make_unique<SerialDriver>(*line_, clock_, kind);
   serial_->SetAbortHandler([this] { AbortOutput(); });
   serial_->SetStallHandler([this] {
-    // While output waits for the line the sysop's keys are served; a dead line ends the wait.
+    // While output waits for the line the sysop's keys and the time limit are served. A line
+    // that has taken nothing for the keyboard time-out has lost its caller as surely as its
+    // carrier; it, a visit that is over and a dead line end the wait.
     LocalKeyDuringOutput();
-    return VisitOver || HangupSignalled() ? StallResult::GiveUp : StallResult::KeepWaiting;
+    TimeLimitCheck();
+    if (KeyboardTimeout > 0 && serial_->MsOutputStuck() >= KeyboardTimeout * 60000LL) {
+      lineTakesNothing_ = true;
+    }
+    return VisitOver || HangupSignalled() || lineTakesNothing_ ? StallResult::GiveUp
+                                                              : StallResult::KeepWaiting;
   });
   serial_->SetEchoSink([this](std::string_view text) { screen_.Write(text); });
   serial_->SetRoundLimit([this] { return MsToNextDraw(); });

@@ -3,12 +3,15 @@
 // drop files it refuses.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -266,6 +269,102 @@ TEST(DoorOnATelnetSocket, TheClientsNegotiationIsNoAnswerAndClosingTheSocketIsAH
   for (std::size_t at; (at = rest.find("\xff\xff")) != std::string::npos;) rest.erase(at, 2);
   EXPECT_EQ(rest.find('\xff'), std::string::npos) << "the door asked nothing of the client";
   EXPECT_EQ(FolderFiles(board.dir, "PCB"), (std::map<std::string, std::string>{{"door32.sys", door32}}));
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// A client that floods the door with requests and never reads: the door answers by the telnet
+// rules, stops taking requests while its answers wait, and stays small.
+TEST(DoorOnATelnetSocket, AFloodFromAClientThatNeverReadsIsHeldUpAndAnsweredByTheRules) {
+  Board board;
+  TcpConnection tcp;
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(),
+                    {"TSLCOM1=fd:" + std::to_string(tcp.Door())}, -1, -1, -1, false,
+                    {tcp.Door()});
+  tcp.CloseDoor();
+  int client = tcp.Caller();
+  fcntl(client, F_SETFL, fcntl(client, F_GETFL) | O_NONBLOCK);
+  int small = 16 * 1024;  // the client's buffers fill soon: the door's part is what is measured
+  setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  // First requests the door refuses, each asked again and again; then ECHO turned off and on.
+  const std::string refused = Repeated("\xff\xfb\x18" "\xff\xfd\x18" "\xff\xfb\x1f" "\xff\xfd\x27", 1024);
+  const std::string toggles = Repeated("\xff\xfe\x01" "\xff\xfd\x01", 2048);
+  std::size_t sent = 0, toggled = 0;
+  long peakKb = 0;
+  int blockedMs = 0;
+  std::size_t at = 0;  // in the piece being sent
+  // The two pieces are of one size, so the switch falls between two pieces.
+  for (int round = 0; blockedMs < 500 && sent < (256u << 20); ++round) {
+    const std::string& piece = sent < 200 * refused.size() ? refused : toggles;
+    ssize_t n = send(client, piece.data() + at, piece.size() - at, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      if (&piece == &toggles) toggled += static_cast<std::size_t>(n);
+      at = (at + static_cast<std::size_t>(n)) % piece.size();
+      blockedMs = 0;
+    } else {
+      pollfd p{client, POLLOUT, 0};
+      if (poll(&p, 1, 100) == 0) blockedMs += 100;
+    }
+    if (round % 64 == 0) peakKb = std::max(peakKb, ResidentKb(door.pid()));
+  }
+  for (int i = 0; i < 5; ++i) {
+    peakKb = std::max(peakKb, ResidentKb(door.pid()));
+    usleep(100 * 1000);
+  }
+  EXPECT_LT(sent, 256u << 20) << "the door stopped taking requests";
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LT(peakKb, 8 * 1024) << "resident KiB";
+#endif
+  // Now the client reads: everything the door answered, in order.
+  fcntl(client, F_SETFL, fcntl(client, F_GETFL) & ~O_NONBLOCK);
+  std::string received;
+  char buffer[65536];
+  for (;;) {
+    pollfd p{client, POLLIN, 0};
+    if (poll(&p, 1, 500) <= 0) break;
+    ssize_t n = read(client, buffer, sizeof buffer);
+    if (n <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::map<std::string, int> answers;
+  std::string echo;  // the verbs of the answers about ECHO, in order
+  for (std::size_t i = 0; i + 2 < received.size(); ++i) {
+    if (received[i] != '\xff') continue;
+    if (received[i + 1] == '\xff') {
+      ++i;
+      continue;
+    }
+    std::string triple = received.substr(i, 3);
+    if (triple[2] == '\x01') echo += triple[1] == '\xfb' ? "+" : "-";
+    ++answers[triple];
+    i += 2;
+  }
+  EXPECT_EQ(answers["\xff\xfe\x18"], 1) << "DONT TERMINAL-TYPE once";
+  EXPECT_EQ(answers["\xff\xfc\x18"], 1) << "WONT TERMINAL-TYPE once";
+  EXPECT_EQ(answers["\xff\xfe\x1f"], 1);
+  EXPECT_EQ(answers["\xff\xfc\x27"], 1);
+  EXPECT_EQ(answers["\xff\xfb\x03"], 1) << "the offer of SUPPRESS-GO-AHEAD alone";
+  // The offer, then one answer for each change: on, off, on, ... never the same twice.
+  ASSERT_GE(echo.size(), 2u);
+  EXPECT_EQ(echo.substr(0, 2), "++");
+  for (std::size_t i = 2; i < echo.size(); ++i) EXPECT_NE(echo[i], echo[i - 1]) << i;
+  EXPECT_LE(echo.size(), toggled / 3 + 1);
+  tcp.CloseCaller();
+  EXPECT_EQ(door.Wait(15000), 0) << "the closed connection is a hang-up";
 }
 
 TEST(DoorForAUtf8Caller, BlocksGoOutAsUtf8AndATypedAccentIsStoredInThePcSet) {
