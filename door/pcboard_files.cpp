@@ -139,7 +139,8 @@ std::string CantOpenText(std::string_view name) { return "Can't open: " + Platfo
 
 std::string NotARegularFileText(const DosFile& file, std::string_view name) {
   if (file.IsRegularFile()) return "";
-  return CantOpenText(name) + " is " + DescriptorKind(file.Descriptor()) + ", not a regular file";
+  return CantOpenText(name) + " is " + DescribedType(TypeOfDescriptor(file.Descriptor())) +
+         ", not a regular file";
 }
 
 // ---- PCBOARD.SYS

@@ -11,9 +11,11 @@ bool WriteAllTo(int fd, std::string_view text);
 
 bool IsTerminal(int fd);
 
-// What an open descriptor is, for a message that says why it is refused: "a regular file",
-// "a folder", "a pipe", "a terminal", "a device", "a socket"; empty when it is not open.
-std::string DescriptorKind(int fd);
+// What a descriptor is open on; Closed when it is not open.
+enum class DescriptorType { Closed, RegularFile, Folder, Pipe, Socket, Terminal, Device };
+DescriptorType TypeOfDescriptor(int fd);
+// "a regular file", "a pipe", ...: for a message that says why a descriptor is refused.
+std::string DescribedType(DescriptorType type);
 
 // The locale of the environment encodes text in UTF-8 (LC_ALL, else LC_CTYPE, else LANG).
 bool LocaleIsUtf8();

@@ -355,14 +355,15 @@ bool CheckInherited(int fd, const std::string& name, std::string& error) {
     error = name + " is not an open descriptor";
     return false;
   }
-  std::string kind = DescriptorKind(fd);
-  if (kind != "a terminal" && kind != "a socket") {
-    error = name + " is " + kind + ", not a terminal or socket";
+  DescriptorType type = TypeOfDescriptor(fd);
+  if (type != DescriptorType::Terminal && type != DescriptorType::Socket) {
+    error = name + " is " + DescribedType(type) + ", not a terminal or socket";
     return false;
   }
   sockaddr_storage peer{};
   socklen_t size = sizeof peer;
-  if (kind == "a socket" && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
+  if (type == DescriptorType::Socket &&
+      getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
     error = name + " is a socket that is not connected";
     return false;
   }
@@ -376,11 +377,11 @@ bool CheckInherited(int fd, const std::string& name, std::string& error) {
 // Standard input and output may also be the two pipes a board runs its doors on; a file or a
 // folder is no line.
 bool CheckStandard(int fd, const char* which, std::string& error) {
-  std::string kind = DescriptorKind(fd);
-  if (kind.empty()) {
+  DescriptorType type = TypeOfDescriptor(fd);
+  if (type == DescriptorType::Closed) {
     error = std::string("stdio: standard ") + which + " is not open";
-  } else if (kind == "a regular file" || kind == "a folder") {
-    error = std::string("stdio: standard ") + which + " is " + kind +
+  } else if (type == DescriptorType::RegularFile || type == DescriptorType::Folder) {
+    error = std::string("stdio: standard ") + which + " is " + DescribedType(type) +
             ", not a terminal, socket or pipe";
   }
   return error.empty();
@@ -413,7 +414,7 @@ std::unique_ptr<SerialLine> OpenSerialLine(const std::string& name, std::string&
     return nullptr;
   }
   if (!IsTerminal(fd)) {
-    error = name + " is " + DescriptorKind(fd) + ", not a terminal";
+    error = name + " is " + DescribedType(TypeOfDescriptor(fd)) + ", not a terminal";
     close(fd);
     return nullptr;
   }
