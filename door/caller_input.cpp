@@ -324,7 +324,7 @@ void DoorLayer::CarrierCheck() {
   inCarrierCheck_ = true;
   if (!SerialAlive()) {
     // A drop shorter than two seconds is line noise, not a hang-up.
-    if (!HangupSignalled()) Delay(2000);
+    if (!HangupSignalled() && !lineTakesNothing_) Delay(2000);
     if (!SerialAlive()) {
       if (RunMode == '-' || RunMode == 'N') {
         NewLine();
@@ -356,7 +356,7 @@ void DoorLayer::KeyboardExpired() {
 bool DoorLayer::CallerUtf8() const { return utf8Line_ != nullptr && utf8Line_->On(); }
 
 bool DoorLayer::SerialAlive() {
-  return serial_ && serial_->CarrierPresent() && !HangupSignalled();
+  return serial_ && !lineTakesNothing_ && serial_->CarrierPresent() && !HangupSignalled();
 }
 
 bool DoorLayer::HangupSignalled() const {

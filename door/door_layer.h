@@ -50,8 +50,10 @@ struct DoorDevices {
   Clock* clock = nullptr;
   LocalScreen* screen = nullptr;
   Keyboard* keyboard = nullptr;
-  // Opens the caller's line of this name (a device, "stdio" or "fd:N"); nullptr when it fails.
-  std::function<std::unique_ptr<SerialLine>(const std::string& name)> openLine;
+  // Opens the caller's line of this name (a device, "stdio" or "fd:N"); nullptr when it fails,
+  // with `reason` saying why (a text that begins with the name), or left empty.
+  std::function<std::unique_ptr<SerialLine>(const std::string& name, std::string& reason)>
+      openLine;
   // Takes a line for standard error: why the door did not start, for the BBS's log.
   std::function<void(std::string_view)> errorLine;
   // The environment (TSLDEBUG, COMSPEC, ...): empty when a variable is not set.
@@ -227,8 +229,8 @@ class DoorLayer {
   bool HangupSignalled() const;
   bool DriverEchoes() const { return serial_ && serial_->EchoesLocally(); }
   void OpenSerial();
-  bool StartSerial(DriverKind kind, std::string& lineName);
-  std::unique_ptr<SerialLine> OpenCallerLine(std::string& lineName);
+  bool StartSerial(DriverKind kind, std::string& refusal);
+  std::unique_ptr<SerialLine> OpenCallerLine(std::string& refusal);
   void ProbeUtf8();
   bool SerialAlive();
 
@@ -267,6 +269,7 @@ class DoorLayer {
   std::optional<int> dropFileHandle_;  // the line DOOR32.SYS hands over
   bool usersRead_ = false;             // the USERS record is written back only when read
   bool lineModesKept_ = false;         // the fatal path gives the line's modes back at the end
+  bool lineTakesNothing_ = false;      // output waited the keyboard time-out: the caller is gone
   std::string pcboardSysPath_;
   std::string doorBatPath_;
   std::string callerLogPath_;

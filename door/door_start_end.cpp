@@ -74,19 +74,27 @@ DoorLayer::DoorLayer(DoorDevices devices)
 }
 
 void DoorLayer::OpenSerial() {
-  std::string name;
-  if (!StartSerial(DriverFromConfigLine(driverLine_), name)) ErrorStop("Can't open: " + name);
+  std::string refusal;
+  if (!StartSerial(DriverFromConfigLine(driverLine_), refusal)) ErrorStop("Can't open: " + refusal);
 }
 
-bool DoorLayer::StartSerial(DriverKind kind, std::string& lineName) {
-  line_ = OpenCallerLine(lineName);
+// `refusal` names the line that would not open, and why where that is known.
+bool DoorLayer::StartSerial(DriverKind kind, std::string& refusal) {
+  line_ = OpenCallerLine(refusal);
   if (!line_) return false;
   serial_ = std::make_unique<SerialDriver>(*line_, clock_, kind);
   serial_->SetAbortHandler([this] { AbortOutput(); });
   serial_->SetStallHandler([this] {
-    // While output waits for the line the sysop's keys are served; a dead line ends the wait.
+    // While output waits for the line the sysop's keys and the time limit are served. A line
+    // that has taken nothing for the keyboard time-out has lost its caller as surely as its
+    // carrier; it, a visit that is over and a dead line end the wait.
     LocalKeyDuringOutput();
-    return VisitOver || HangupSignalled() ? StallResult::GiveUp : StallResult::KeepWaiting;
+    TimeLimitCheck();
+    if (KeyboardTimeout > 0 && serial_->MsOutputStuck() >= KeyboardTimeout * 60000LL) {
+      lineTakesNothing_ = true;
+    }
+    return VisitOver || HangupSignalled() || lineTakesNothing_ ? StallResult::GiveUp
+                                                              : StallResult::KeepWaiting;
   });
   serial_->SetEchoSink([this](std::string_view text) { screen_.Write(text); });
   serial_->SetRoundLimit([this] { return MsToNextDraw(); });
@@ -103,14 +111,20 @@ bool DoorLayer::StartSerial(DriverKind kind, std::string& lineName) {
 // TSLCOM1 / TSLCOM2 name the line when set; otherwise DOOR32.SYS's descriptor or the port's
 // device. A network connection speaks telnet: one DOOR32.SYS hands over was negotiated by the
 // board, one named by TSLCOM is taken as the door's own from its first byte (inetd and the like).
-std::unique_ptr<SerialLine> DoorLayer::OpenCallerLine(std::string& lineName) {
+std::unique_ptr<SerialLine> DoorLayer::OpenCallerLine(std::string& refusal) {
   int port = Port < 0 ? 0 : Port;
   std::string setting = LineSetting(port);
   bool handedOver = setting.empty() && dropFileHandle_.has_value();
-  lineName = handedOver ? "fd:" + std::to_string(*dropFileHandle_) : SerialLineName(port, setting);
+  std::string lineName =
+      handedOver ? "fd:" + std::to_string(*dropFileHandle_) : SerialLineName(port, setting);
+  refusal = lineName;
   if (lineName.empty() || !devices_.openLine) return nullptr;
-  std::unique_ptr<SerialLine> line = devices_.openLine(lineName);
-  if (!line) return nullptr;
+  std::string reason;
+  std::unique_ptr<SerialLine> line = devices_.openLine(lineName, reason);
+  if (!line) {
+    if (!reason.empty()) refusal = reason;
+    return nullptr;
+  }
   bool ownTelnet = false;
   if (line->NetworkConnection()) {
     ownTelnet = !handedOver;
@@ -261,9 +275,11 @@ void DoorLayer::ReadExchangeFiles() {
 }
 
 // Known as soon as the caller is, so that a fatal error from here on reaches a remote caller.
+// The names are the board's text: what would steer a terminal is left out of them, while the
+// image keeps its bytes for the write-back.
 void DoorLayer::TakeCallerFromPcb() {
-  CallerName = Cut(Pcb.UserName.Trimmed(), 30);
-  CallerFirstName = Cut(Pcb.PcbFirstName.Trimmed(), 20);
+  CallerName = Cut(NameFromOutside(Pcb.UserName.Trimmed()), 30);
+  CallerFirstName = Cut(NameFromOutside(Pcb.PcbFirstName.Trimmed()), 20);
   ConnectSpeed = Cut(Pcb.Connect.Trimmed(), 8);
   LocalCaller = Pcb.Connect.chars[0] == 'L';
   GraphicsMode = Pcb.Graphics == 'Y';
@@ -600,7 +616,8 @@ void DoorLayer::FatalError(std::string_view text) {
   screen_.Write("(15 second delay) Press (Enter): \a\a");
   if (Waitable* keys = keyboard_.KeyWaiter()) {
     Waitable* sources[] = {keys};
-    for (int step = 0; step < kFatalWaitSteps && !keyboard_.KeyWaiting(); ++step) {
+    for (int step = 0; step < kFatalWaitSteps && !keyboard_.KeyWaiting() && !HangupSignalled();
+         ++step) {
       screen_.Present();
       clock_.Wait(100, sources);
     }

@@ -91,6 +91,13 @@ class DropLines {
   std::string Text(int n) const {
     return n >= 1 && n <= static_cast<int>(lines_.size()) ? Trim(lines_[n - 1]) : "";
   }
+  // A name or place the door shows and stores: nothing in it may steer a terminal.
+  std::string Name(int n) const { return NameFromOutside(Text(n)); }
+  // The first of two lines that holds a name.
+  std::string Name(int n, int otherwise) const {
+    std::string name = Name(n);
+    return name.empty() ? Name(otherwise) : name;
+  }
 
   // An empty line gives `empty`; a line that is not a whole number is a fault, noted once.
   long Number(int n, const char* what, long empty = 0) {
@@ -137,7 +144,7 @@ void ReadDoor32(DropLines& lines, DropFileCaller& caller) {
   lines.Number(3, "connect speed");
   caller.Speed = lines.Text(3);
   caller.RecordNo = Clamp(lines.Number(5, "record number", 1), 1, 32767);
-  caller.Name = lines.Text(6).empty() ? lines.Text(7) : lines.Text(6);
+  caller.Name = lines.Name(6, 7);
   caller.SecurityLevel = Clamp(lines.Number(8, "security level"), 0, 255);
   caller.MinutesLeft = Clamp(lines.Number(9, "minutes left"), -32768, 32767);
   caller.Graphics = lines.Number(10, "emulation") >= 1 ? 'Y' : 'N';
@@ -157,8 +164,8 @@ void ReadDoorSys(DropLines& lines, DropFileCaller& caller) {
   lines.Number(2, "connect speed");
   caller.Speed = lines.Text(2);
   caller.Node = Clamp(lines.Number(4, "node number"), 0, 32767);
-  caller.Name = lines.Text(10).empty() ? lines.Text(36) : lines.Text(10);
-  caller.City = lines.Text(11);
+  caller.Name = lines.Name(10, 36);
+  caller.City = lines.Name(11);
   caller.SecurityLevel = Clamp(lines.Number(15, "security level"), 0, 255);
   caller.TimesOn = Clamp(lines.Number(16, "times on"), 0, 32767);
   caller.MinutesLeft = Clamp(lines.Number(19, "minutes left"), -32768, 32767);
@@ -167,7 +174,7 @@ void ReadDoorSys(DropLines& lines, DropFileCaller& caller) {
   caller.Graphics = graphics == "GR" || graphics == "RIP" ? 'Y' : graphics == "7E" ? '7' : 'N';
   caller.PageLength = Clamp(lines.Number(21, "page length", -1), -1, 255);
   caller.RecordNo = Clamp(lines.Number(26, "record number", 1), 1, 32767);
-  caller.SysopName = lines.Text(35);
+  caller.SysopName = lines.Name(35);
 }
 
 }  // namespace
@@ -194,15 +201,23 @@ ExchangeStatus ReadDropFile(LayerFiles& files, const DropFileChoice& choice,
   if (!files.Open(file, choice.Path, OpenMode::Read)) {
     return {ExchangeFault::OpenFailed, CantOpenText(files.LastName())};
   }
+  if (std::string refusal = NotARegularFileText(file, choice.Path); !refusal.empty()) {
+    return {ExchangeFault::ErrorStop, refusal};
+  }
   std::string text;
   char block[4096];
   long got;
   while (text.size() < kMaxDropFile && (got = files.Read(file, block, sizeof block)) > 0) {
     text.append(block, static_cast<std::size_t>(got));
   }
-  DropLines lines(SplitLines(std::move(text)), PlatformFileName(choice.Path));
+  return ParseDropFile(choice.Kind, std::move(text), PlatformFileName(choice.Path), caller);
+}
+
+ExchangeStatus ParseDropFile(DropFileKind kind, std::string text, const std::string& fileName,
+                             DropFileCaller& caller) {
+  DropLines lines(SplitLines(std::move(text)), fileName);
   caller = DropFileCaller{};
-  if (choice.Kind == DropFileKind::DoorSys) {
+  if (kind == DropFileKind::DoorSys) {
     ReadDoorSys(lines, caller);
   } else {
     ReadDoor32(lines, caller);

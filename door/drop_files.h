@@ -47,10 +47,17 @@ struct DropFileCaller {
   std::string SysopName;
 };
 
-// Reads the drop file; a line the door takes a number from that holds no number, an unknown line
-// type or port, or no name at all is an ErrorStop naming the file and the line.
+// Reads the drop file; one that is not a regular file (a pipe, a device) is an ErrorStop that
+// says what it is, and its text is taken as ParseDropFile says.
 ExchangeStatus ReadDropFile(LayerFiles& files, const DropFileChoice& choice,
                             DropFileCaller& caller);
+// The text of a drop file of this kind, named `fileName` in messages. A line the door takes a
+// number from that holds no number, an unknown line type or port, or no name at all is an
+// ErrorStop naming the file and the line. The names and the city are taken without control
+// bytes (a name of nothing else is no name); the real name stands back for the alias only when
+// nothing of it is left.
+ExchangeStatus ParseDropFile(DropFileKind kind, std::string text, const std::string& fileName,
+                             DropFileCaller& caller);
 
 // The PCBOARD.DAT values a board without that file stands for: no caller log, no events, a
 // single node on the first port, the board's default colour.

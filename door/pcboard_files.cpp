@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "door/text_utils.h"
+#include "platform/descriptor_io.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
 
@@ -136,6 +137,12 @@ std::string PlatformFileName(std::string_view name) { return ResolveDosPath(name
 
 std::string CantOpenText(std::string_view name) { return "Can't open: " + PlatformFileName(name); }
 
+std::string NotARegularFileText(const DosFile& file, std::string_view name) {
+  if (file.IsRegularFile()) return "";
+  return CantOpenText(name) + " is " + DescribedType(TypeOfDescriptor(file.Descriptor())) +
+         ", not a regular file";
+}
+
 // ---- PCBOARD.SYS
 
 PcboardSys InitialPcboardSys() {
@@ -162,12 +169,17 @@ void SetLocalLogon(PcboardSys& sys, const LocalTime& now) {
 
 bool PcboardSysValid(const PcboardSys& sys) {
   if (static_cast<unsigned char>(sys.UserName.chars[0]) <= ' ') return false;
+  // A name of nothing but control bytes is no name either: blank, the caller would be the sysop.
+  if (NameFromOutside(sys.UserName.Trimmed()).empty()) return false;
   return !Holds(sys.UserRecordNo, "  ") && !Holds(sys.UserRecordNo, "-1");
 }
 
 ExchangeStatus ReadPcboardSys(LayerFiles& files, std::string_view name, PcboardSysImage& image) {
   DosFile file;
   if (!files.Open(file, name, OpenMode::Read)) return OpenFailure(files);
+  if (std::string refusal = NotARegularFileText(file, name); !refusal.empty()) {
+    return Failure(ExchangeFault::ErrorStop, refusal);
+  }
   std::uint8_t bytes[sizeof(PcboardSys)];
   long n = files.Read(file, bytes, sizeof bytes);
   if (n != static_cast<long>(sizeof bytes)) {

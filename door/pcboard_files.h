@@ -45,6 +45,9 @@ std::string SystemFileName(std::string_view systemDir, std::string_view name);
 std::string PlatformFileName(std::string_view name);
 // "Can't open: " and that name.
 std::string CantOpenText(std::string_view name);
+// A drop file must be a regular file: for one that is not (a pipe, a device), the "Can't open:"
+// text that says what it is; empty for a regular file.
+std::string NotARegularFileText(const DosFile& file, std::string_view name);
 
 // ---- PCBOARD.SYS
 
@@ -61,7 +64,8 @@ PcboardSys InitialPcboardSys();
 // minutes, conference 0, no graphics.
 void SetLocalLogon(PcboardSys& sys, const LocalTime& now);
 
-// UserName begins above the blank and UserRecordNo does not hold "  " or "-1".
+// UserName begins above the blank and holds more than control bytes, and UserRecordNo does not
+// hold "  " or "-1".
 bool PcboardSysValid(const PcboardSys& sys);
 
 // Read-only open (OpenFailed), the record read; a record that fails the validity rule, or a

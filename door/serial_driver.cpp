@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kWaitRoundMs = 500;  // a wait looks at the carrier and the layer this often
 constexpr int kCtsRoundMs = 100;   // CTS raises no event: it is looked at this often
+constexpr int kReceiveRounds = 4;  // reads of 1024 bytes in one receive step
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kBackspace = 8;
 
@@ -75,6 +76,7 @@ void SerialDriver::SerialOpen() {
   send_.Clear();
   paused_ = false;
   escapeLength_ = 0;
+  outputMovedAt_ = clock_.Tick();
   line_.SetDtr(true);
   line_.SetRts(true);
   open_ = true;
@@ -91,6 +93,7 @@ void SerialDriver::SerialClose(LineModes modes) {
 bool SerialDriver::SerialSend(std::string_view text) {
   pauseChar_ = kPauseKey;
   if (!Interrupt()) return SendDirect(text);
+  if (send_.Empty()) outputMovedAt_ = clock_.Tick();
   const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t queued = 0;
   bool gaveUp = false;
@@ -152,12 +155,17 @@ bool SerialDriver::WaitOutputAtMost(int count) {
   return WaitFor([this, count] { return send_.Count() <= count; });
 }
 
-void SerialDriver::Delay(int ms) {
+std::int64_t SerialDriver::MsOutputStuck() {
+  if (send_.Empty() && !sendingDirect_) return 0;
+  return clock_.Tick() - outputMovedAt_;
+}
+
+void SerialDriver::Delay(int ms, const std::function<bool()>& stop) {
   const std::int64_t end = clock_.Tick() + ms;
   while (true) {
     Service();
     std::int64_t left = end - clock_.Tick();
-    if (left <= 0) return;
+    if (left <= 0 || (stop && stop())) return;
     BlockOnce(static_cast<int>(std::min<std::int64_t>(left, kWaitRoundMs)), false);
   }
 }
@@ -180,9 +188,13 @@ void SerialDriver::Service() {
   servicing_ = false;
 }
 
+// What has arrived, up to a bound: a caller sending without pause must not keep the door from
+// its guards, which run between two steps.
 void SerialDriver::ReceiveStep() {
-  std::uint8_t chunk[256];
-  while (std::size_t n = line_.Read(chunk, sizeof chunk)) {
+  std::uint8_t chunk[1024];
+  for (int round = 0; round < kReceiveRounds; ++round) {
+    std::size_t n = line_.Read(chunk, sizeof chunk);
+    if (n == 0) return;
     for (std::size_t i = 0; i < n; ++i) Receive(chunk[i]);
   }
 }
@@ -217,6 +229,7 @@ void SerialDriver::TransmitStep() {
   std::size_t taken = line_.WriteGathered(waiting.first.data(), waiting.first.size(),
                                           waiting.second.data(), waiting.second.size());
   send_.Discard(static_cast<int>(taken));
+  if (taken > 0) outputMovedAt_ = clock_.Tick();
 }
 
 void SerialDriver::PollOnce() {
@@ -229,8 +242,11 @@ void SerialDriver::PollOnce() {
 bool SerialDriver::SendDirect(std::string_view text) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t sent = 0;
+  outputMovedAt_ = clock_.Tick();
   auto sendMore = [&] {
-    sent += line_.Write(data + sent, text.size() - sent);
+    std::size_t taken = line_.Write(data + sent, text.size() - sent);
+    if (taken > 0) outputMovedAt_ = clock_.Tick();
+    sent += taken;
     return sent == text.size();
   };
   bool complete = sendMore();

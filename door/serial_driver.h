@@ -114,9 +114,13 @@ class SerialDriver {
   // NewLine holds back while more than `count` bytes wait to be sent.
   bool WaitOutputAtMost(int count);
   int BytesWaiting() const { return send_.Count(); }
-  // A timed wait that keeps the line served (the delays of hanging up). It ends by itself, so
-  // it neither calls the stall handler nor wakes on the layer's wait sources.
-  void Delay(int ms);
+  // How long output has waited without the line taking a byte of it (paused, CTS low, or a
+  // caller who does not read); 0 while nothing waits.
+  std::int64_t MsOutputStuck();
+  // A timed wait that keeps the line served (the delays of hanging up). It ends by itself, or
+  // once `stop` says so (a signal ends the round it waits in), so it neither calls the stall
+  // handler nor wakes on the layer's wait sources.
+  void Delay(int ms, const std::function<bool()>& stop = {});
   // One receive and one transmit step, for the layer's own waits ...
   void Kick() { Service(); }
   // ... to which it adds what the driver waits on now.
@@ -159,6 +163,7 @@ class SerialDriver {
   bool stalling_ = false;
   bool sendingDirect_ = false;  // a BIOS send waits for room
   std::optional<std::int64_t> carrierLostAt_;
+  std::int64_t outputMovedAt_ = 0;  // the line last took output, or output began to wait
   int escapeLength_ = 0;  // of the escape sequence being sent, for the echo erasure
   std::function<void()> abortHandler_;
   StallHandler stallHandler_;

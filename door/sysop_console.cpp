@@ -368,14 +368,16 @@ void DoorLayer::PrintText(std::string_view text) {
   devices_.print("LPT" + Dat.PrinterNumber, plain);
 }
 
+// The BBS taking the node down (SIGTERM, SIGHUP) cuts every delay short: the door is to end.
 void DoorLayer::Delay(int ms) {
   screen_.Present();
+  auto signalled = [this] { return HangupSignalled(); };
   if (serial_) {
-    serial_->Delay(ms);  // the line stays served while the time passes
+    serial_->Delay(ms, signalled);  // the line stays served while the time passes
     return;
   }
   std::int64_t until = clock_.Tick() + ms;
-  for (std::int64_t now = clock_.Tick(); now < until; now = clock_.Tick()) {
+  for (std::int64_t now = clock_.Tick(); now < until && !signalled(); now = clock_.Tick()) {
     clock_.Sleep(static_cast<int>(until - now));
   }
 }

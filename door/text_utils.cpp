@@ -85,6 +85,29 @@ std::string UpperText(std::string_view text) {
   return out;
 }
 
+bool IsControlByte(unsigned char c) { return c < 32 || c == 127 || (c >= 128 && c < 160); }
+
+std::string WithoutControlBytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (!IsControlByte(static_cast<unsigned char>(c))) out.push_back(c);
+  }
+  return out;
+}
+
+std::string NameFromOutside(std::string_view text) {
+  return TrimLeft(TrimRight(WithoutControlBytes(text)));
+}
+
+std::string ControlBytesShown(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (IsControlByte(static_cast<unsigned char>(c))) c = '?';
+  }
+  return out;
+}
+
 std::string Centre(std::string_view text, std::size_t width) {
   std::string_view cut = text.substr(0, std::min(text.size(), width));
   return std::string((width - cut.size()) / 2, ' ') + std::string(cut);

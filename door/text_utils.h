@@ -38,6 +38,17 @@ std::string CommasToBlanks(std::string_view text);
 // a-z turned into A-Z, cut to 60 characters; how names, questions and answers are stored.
 std::string UpperText(std::string_view text);
 
+// The bytes that steer a terminal instead of showing a character: those below 32, DEL and the
+// C1 range 128-159, which an 8-bit terminal takes as controls (CSI, OSC, ...).
+bool IsControlByte(unsigned char c);
+// Text from outside the door (a name a board passes) with every such byte taken out.
+std::string WithoutControlBytes(std::string_view text);
+// A name a board's file gives, as the door takes it: without control bytes, and without the
+// blanks that leaves at either end.
+std::string NameFromOutside(std::string_view text);
+// A stored text as it is shown or written for others: every such byte a "?", so the width stays.
+std::string ControlBytesShown(std::string_view text);
+
 // Cut to `width`, then (width - length) div 2 blanks put in front; nothing added behind.
 std::string Centre(std::string_view text, std::size_t width = 79);
 

@@ -18,7 +18,7 @@ void GreetCaller(Visit& visit) {
   door.ClearScreen();
   EmptyLines(door, 5);
   caller.FirstName.Set(UpperText(caller.FirstName.Get()));
-  CentredLine(door, 7, "Welcome " + caller.FirstName.Get() + "!");
+  CentredLine(door, 7, "Welcome " + ShownName(caller.FirstName) + "!");
   if (caller.TimesChallenged.Get() != 0) {
     CentredLine(door, 3,
                 "You have been challenged " + IntToText(caller.TimesChallenged.Get()) +
@@ -46,7 +46,7 @@ void ShowOffers(Visit& visit, const std::array<ChallengeOffer, 3>& offers) {
     const ChallengeOffer& offer = offers[i];
     if (offer.Offered) {
       door.ColourText(5, IntToText(offer.Position) + " - ");
-      door.ColourText(6, visit.ladder.Entry(offer.Position).FullName.Get());
+      door.ColourText(6, ShownName(visit.ladder.Entry(offer.Position).FullName));
     }
     // Three line ends whatever is offered.
     if (offer.Offered && visit.Settings.PointsInEffect) {
@@ -104,10 +104,10 @@ void AnnounceOpponent(Visit& visit) {
   DoorLayer& door = visit.door;
   const PlayerRecord& opponent = visit.ladder.Entry(visit.OpponentIndex);
   door.ClearScreen();
-  WriteLog(visit, kLogChallenged, opponent.FullName.Get());
+  WriteLog(visit, kLogChallenged, ShownName(opponent.FullName));
   RecordChallenge(visit.ladder, visit.OpponentIndex);
   visit.Caller().LastOn.Set(visit.Today);
-  CentredLine(door, 7, "You have challenged " + opponent.FullName.Get());
+  CentredLine(door, 7, "You have challenged " + ShownName(opponent.FullName));
 }
 
 void ShowRules(Visit& visit) {
@@ -128,7 +128,7 @@ void ShowRules(Visit& visit) {
   EmptyLines(door, 1);
   if (s.PointsInEffect && opponent) {
     ColourLine(door, 7,
-               "If you answer wrong " + visit.ladder.Entry(visit.OpponentIndex).FullName.Get() +
+               "If you answer wrong " + ShownName(visit.ladder.Entry(visit.OpponentIndex).FullName) +
                    " gets 500 points.");
   }
   EmptyLines(door, 1);
@@ -262,7 +262,7 @@ void SettleChallenge(Visit& visit) {
   EmptyLines(door, 5);
   WriteLog(visit, kLogAnsweredCorrectly);
   door.ColourText(3, "  Congratulations ");
-  door.ColourText(7, caller.FirstName.Get());
+  door.ColourText(7, ShownName(caller.FirstName));
   ColourLine(door, 3, " You have answered the question correctly");
   if (s.PointsInEffect) {
     SettleChallengePoints(visit.ladder, visit.CallerIndex, outcome, true);
@@ -272,7 +272,7 @@ void SettleChallenge(Visit& visit) {
   if (!s.PointsInEffect && visit.OpponentIndex > 0) {
     ColourLine(door, 2,
                "You have changed places with " +
-                   visit.ladder.Entry(visit.OpponentIndex).FullName.Get());
+                   ShownName(visit.ladder.Entry(visit.OpponentIndex).FullName));
   }
   door.PressEnter();
   if (door.VisitOver) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door/file_access.h"
+#include "door/text_utils.h"
 #include "game/game_files.h"
 #include "game/player_record.h"
 
@@ -35,6 +36,14 @@ struct Ladder {
 };
 
 PlayerRecord ClearedPlayer();
+
+// A name of the player file as the door shows it and writes it for others (the screens, the
+// bulletins, the log): a control byte stored by an older door is a "?" there, while the file
+// keeps it until the sysop mends the name.
+template <std::size_t N>
+std::string ShownName(const PascalText<N>& name) {
+  return ControlBytesShown(name.Get());
+}
 
 // Every whole record of an open player file, in file order (empty ones included).
 FileFailure ReadPlayerRecords(LayerFiles& files, DosFile& file, std::string_view name,

@@ -27,7 +27,7 @@ std::string PointsField(std::int32_t points) {
 }
 
 std::string PaddedFullName(const PlayerRecord& player) {
-  std::string name = player.FullName.Get();
+  std::string name = ShownName(player.FullName);
   name.resize(kFullNameWidth, ' ');
   return name;
 }
@@ -66,7 +66,9 @@ std::string LadderBulletin(const Ladder& ladder, std::string_view bbsName, bool 
 
 std::string PyramidName(const Ladder& ladder, int entry) {
   std::string name;
-  if (entry >= 1 && entry <= ladder.PlayerCount) name = ladder.Entry(entry).LastName.Get();
+  if (entry >= 1 && entry <= ladder.PlayerCount) {
+    name = ShownName(ladder.Entry(entry).LastName);
+  }
   if (name.empty()) name = std::string(kNameWidth, '_');
   name.resize(kNameWidth, ' ');
   return name;

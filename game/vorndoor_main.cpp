@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
   devices.clock = &clock;
   devices.screen = &console->screen;
   devices.keyboard = console->keyboard ? console->keyboard.get() : &noKeyboard;
-  devices.openLine = [](const std::string& name) {
-    std::string reason;
+  devices.openLine = [](const std::string& name, std::string& reason) {
     return OpenSerialLine(name, reason);
   };
   // A sysop's console on the same terminal shows the error already.

@@ -1,6 +1,7 @@
 #include "platform/descriptor_io.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,30 @@ bool WriteAllTo(int fd, std::string_view text, const volatile int* interrupted) 
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+DescriptorType TypeOfDescriptor(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return DescriptorType::Closed;
+  if (S_ISREG(st.st_mode)) return DescriptorType::RegularFile;
+  if (S_ISDIR(st.st_mode)) return DescriptorType::Folder;
+  if (S_ISFIFO(st.st_mode)) return DescriptorType::Pipe;
+  if (S_ISSOCK(st.st_mode)) return DescriptorType::Socket;
+  if (S_ISCHR(st.st_mode) && IsTerminal(fd)) return DescriptorType::Terminal;
+  return DescriptorType::Device;
+}
+
+std::string DescribedType(DescriptorType type) {
+  switch (type) {
+    case DescriptorType::Closed: return "not open";
+    case DescriptorType::RegularFile: return "a regular file";
+    case DescriptorType::Folder: return "a folder";
+    case DescriptorType::Pipe: return "a pipe";
+    case DescriptorType::Socket: return "a socket";
+    case DescriptorType::Terminal: return "a terminal";
+    case DescriptorType::Device: return "a device";
+  }
+  return "a device";
+}
 
 bool LocaleIsUtf8() {
   const char* value = nullptr;

@@ -47,21 +47,31 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 DosFile::~DosFile() { Close(); }
 
+// Opened without blocking: a pipe without a writer, or a device waiting for its carrier, would
+// hold open() for ever. A regular file then works as always; any other file stays
+// non-blocking, so no read or write of it holds the program either.
 int DosFile::OpenPath(const std::string& path, int flags) {
   Close();
   if ((flags & O_ACCMODE) != O_RDONLY && IsFolder(path)) return kDosAccessDenied;
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return ErrorForPath(errno, path);
-  if (IsFolder(path)) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return kDosAccessDenied;
   }
+  if (S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   path_ = path;
   return 0;
+}
+
+bool DosFile::IsRegularFile() const {
+  struct stat st;
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int DosFile::Open(std::string_view dosName, OpenMode mode) {

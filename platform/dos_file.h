@@ -25,6 +25,8 @@ class DosFile {
   DosFile& operator=(DosFile&& other) noexcept;
   ~DosFile();
 
+  // Opens never block: a file that is no regular file (a pipe, a device) is opened and then
+  // read and written without blocking.
   int Open(std::string_view dosName, OpenMode mode);
   int Create(std::string_view dosName);  // made anew or emptied, opened for reading and writing
   // Opens a Linux path as it stands (no DOS name rules).
@@ -47,6 +49,7 @@ class DosFile {
   void Close();
 
   bool IsOpen() const { return fd_ >= 0; }
+  bool IsRegularFile() const;  // not a pipe, a device or a socket
   int Descriptor() const { return fd_; }
   const std::string& Path() const { return path_; }  // the Linux path opened
 

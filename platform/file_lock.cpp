@@ -30,11 +30,11 @@ int FileLock::TryLock(std::string_view dosName) {
   if (Held()) return 0;
   std::string path = LockFileName(dosName);
   // The lock needs no write access: a lock file another user made (say, a tool run with sudo)
-  // serves as well when it can only be read.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // serves as well when it can only be read. Opened without blocking, as every game file is.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
-    if (err == EACCES || err == EROFS) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (err == EACCES || err == EROFS) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     // O_CREAT's ENOENT is a missing folder.
     if (fd < 0) return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
   }

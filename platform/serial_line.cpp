@@ -17,6 +17,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/descriptor_io.h"
+
 namespace brimwold {
 namespace {
 
@@ -345,17 +347,44 @@ std::optional<int> ParseDescriptor(const std::string& digits) {
   return fd;
 }
 
-bool CheckReadWrite(int fd, const std::string& name, std::string& error) {
+// An inherited descriptor is a caller's line when it is a terminal or a connected socket, open
+// both ways; anything else (a file, one end of a pipe, a closed number) is refused with why.
+bool CheckInherited(int fd, const std::string& name, std::string& error) {
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0) {
-    error = name + ": " + strerror(errno);
+    error = name + " is not an open descriptor";
+    return false;
+  }
+  DescriptorType type = TypeOfDescriptor(fd);
+  if (type != DescriptorType::Terminal && type != DescriptorType::Socket) {
+    error = name + " is " + DescribedType(type) + ", not a terminal or socket";
+    return false;
+  }
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  if (type == DescriptorType::Socket &&
+      getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
+    error = name + " is a socket that is not connected";
     return false;
   }
   if ((flags & O_ACCMODE) != O_RDWR) {
-    error = name + ": not open for reading and writing";
+    error = name + " is not open for reading and writing";
     return false;
   }
   return true;
+}
+
+// Standard input and output may also be the two pipes a board runs its doors on; a file or a
+// folder is no line.
+bool CheckStandard(int fd, const char* which, std::string& error) {
+  DescriptorType type = TypeOfDescriptor(fd);
+  if (type == DescriptorType::Closed) {
+    error = std::string("stdio: standard ") + which + " is not open";
+  } else if (type == DescriptorType::RegularFile || type == DescriptorType::Folder) {
+    error = std::string("stdio: standard ") + which + " is " + DescribedType(type) +
+            ", not a terminal, socket or pipe";
+  }
+  return error.empty();
 }
 
 }  // namespace
@@ -367,26 +396,26 @@ std::unique_ptr<SerialLine> OpenSerialLine(const std::string& name, std::string&
     return nullptr;
   }
   if (name == "stdio") {
-    for (int fd : {0, 1}) {
-      if (fcntl(fd, F_GETFL) < 0) {
-        error = name + ": " + strerror(errno);
-        return nullptr;
-      }
-    }
+    if (!CheckStandard(0, "input", error) || !CheckStandard(1, "output", error)) return nullptr;
     return std::make_unique<PosixSerialLine>(LineSetup{0, 1, false});
   }
   if (name.rfind("fd:", 0) == 0) {
     std::optional<int> fd = ParseDescriptor(name.substr(3));
     if (!fd) {
-      error = name + ": not a descriptor number";
+      error = name + " is not a descriptor number";
       return nullptr;
     }
-    if (!CheckReadWrite(*fd, name, error)) return nullptr;
+    if (!CheckInherited(*fd, name, error)) return nullptr;
     return std::make_unique<PosixSerialLine>(LineSetup{*fd, *fd, false});
   }
   int fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = name + ": " + strerror(errno);
+    return nullptr;
+  }
+  if (!IsTerminal(fd)) {
+    error = name + " is " + DescribedType(TypeOfDescriptor(fd)) + ", not a terminal";
+    close(fd);
     return nullptr;
   }
   return std::make_unique<PosixSerialLine>(LineSetup{fd, fd, true});

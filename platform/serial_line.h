@@ -42,7 +42,10 @@ class SerialLine {
 };
 
 // Opens the line named by the value of TSLCOM1 / TSLCOM2 (a device path, "stdio" or "fd:N").
-// On failure returns nullptr and sets `error` to a text naming the reason.
+// On failure returns nullptr and sets `error` to a text that begins with the line's name and
+// says why ("fd:3 is a regular file, not a terminal or socket"). A device must be a terminal;
+// "fd:N" a terminal or a connected socket, open both ways; standard input and output anything
+// but a regular file or a folder (a board may run its doors on two pipes).
 //
 // A device path is opened here (O_NOCTTY, non-blocking) and closed when the line is destroyed.
 // "stdio" (descriptor 0 in, 1 out) and "fd:N" (which must be open for reading and writing)

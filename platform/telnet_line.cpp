@@ -7,7 +7,7 @@ using namespace telnet;
 TelnetLine::TelnetLine(std::unique_ptr<SerialLine> inner, TelnetStart start)
     : TranslatingLine(std::move(inner)), answering_(start == TelnetStart::Fresh) {
   if (!answering_) return;
-  doorWill_[kEcho] = doorWill_[kSuppressGoAhead] = true;
+  door_[kEcho] = door_[kSuppressGoAhead] = Side::WantYes;
   const std::uint8_t offer[] = {kIac, kWill, kEcho, kIac, kWill, kSuppressGoAhead};
   SendOwn(std::string_view(reinterpret_cast<const char*>(offer), sizeof offer));
 }
@@ -71,20 +71,38 @@ void TelnetLine::Command(std::uint8_t byte) {
   }
 }
 
+// Only a change of state is answered, once: a request for what is in effect, for what was
+// refused, or to end what is not in effect gets nothing, so neither side echoes the other's
+// replies and a client repeating a request is not answered again and again.
 void TelnetLine::Negotiate(std::uint8_t verb, std::uint8_t option) {
   if (!answering_) return;
   bool on = verb == kWill || verb == kDo;
   bool doorSide = verb == kDo || verb == kDont;  // the client asks the door / tells its own
-  std::array<bool, 256>& state = doorSide ? doorWill_ : callerWill_;
-  // Only a change is answered, so the two sides never echo each other's replies.
-  if (state[option] == on) return;
-  bool wanted = option == kSuppressGoAhead || (doorSide && option == kEcho);
-  if (on && !wanted) {
-    Reply(doorSide ? kWont : kDont, option);
+  Side& side = (doorSide ? door_ : caller_)[option];
+  std::uint8_t agree = doorSide ? kWill : kDo;
+  std::uint8_t refuse = doorSide ? kWont : kDont;
+  if (!on) {
+    if (side == Side::Yes) Reply(refuse, option);  // acknowledged as it ends
+    if (side == Side::Yes || side == Side::WantYes) side = Side::No;
     return;
   }
-  state[option] = on;
-  Reply(doorSide ? (on ? kWill : kWont) : (on ? kDo : kDont), option);
+  switch (side) {
+    case Side::No:
+      if (option == kSuppressGoAhead || (doorSide && option == kEcho)) {
+        side = Side::Yes;
+        Reply(agree, option);
+      } else {
+        side = Side::Refused;
+        Reply(refuse, option);
+      }
+      return;
+    case Side::WantYes:  // the answer to the door's own offer
+      side = Side::Yes;
+      return;
+    case Side::Yes:
+    case Side::Refused:
+      return;
+  }
 }
 
 void TelnetLine::Reply(std::uint8_t verb, std::uint8_t option) {

@@ -39,6 +39,9 @@ class TelnetLine final : public TranslatingLine {
 
  private:
   enum class State { Data, Command, Option, Sub, SubCommand };
+  // One side of an option, as the door keeps it (after RFC 1143): the door never asks to turn
+  // an option off, and an option refused once is Refused, so asking again gets no answer.
+  enum class Side : std::uint8_t { No, Yes, WantYes, Refused };
   void Command(std::uint8_t byte);
   void Negotiate(std::uint8_t verb, std::uint8_t option);
   void Reply(std::uint8_t verb, std::uint8_t option);
@@ -47,8 +50,8 @@ class TelnetLine final : public TranslatingLine {
   State state_ = State::Data;
   std::uint8_t verb_ = 0;
   bool afterCr_ = false;
-  std::array<bool, 256> doorWill_{};    // options in effect on the door's side ...
-  std::array<bool, 256> callerWill_{};  // ... and on the client's
+  std::array<Side, 256> door_{};    // options on the door's side (DO / DONT ask about them) ...
+  std::array<Side, 256> caller_{};  // ... and on the client's (WILL / WONT)
 };
 
 }  // namespace brimwold

@@ -8,7 +8,7 @@ namespace {
 
 // Bytes translated per write: a run of the send ring at most, and a bound on the work.
 constexpr std::size_t kWriteChunk = 1024;
-constexpr std::size_t kReadChunk = 256;
+constexpr std::size_t kReadChunk = 1024;
 
 }  // namespace
 
@@ -16,7 +16,8 @@ TranslatingLine::TranslatingLine(std::unique_ptr<SerialLine> inner) : inner_(std
 
 void TranslatingLine::SendOwn(std::string_view bytes) {
   own_.append(bytes);
-  FlushPending();
+  // The replies to a chunk of input go out together once it is decoded.
+  if (!decoding_) FlushPending();
 }
 
 bool TranslatingLine::FlushPending() {
@@ -64,16 +65,26 @@ std::size_t TranslatingLine::Write(const std::uint8_t* data, std::size_t size) {
 std::size_t TranslatingLine::Read(std::uint8_t* data, std::size_t size) {
   std::string out;
   std::uint8_t chunk[kReadChunk];
+  FlushPending();
   // Bytes that decode to nothing (telnet commands) are read past, so a read gives what the
-  // caller typed whenever the inner line had any.
-  while (out.empty() && size > 0) {
+  // caller typed whenever the inner line had any; but a flood of them ends the round, so the
+  // door gets back to its guards.
+  std::size_t taken = 0;
+  while (out.empty() && size > 0 && taken < kReadRound && !BackedUp()) {
     std::size_t n = inner_->Read(chunk, std::min(size, sizeof chunk));
     if (n == 0) break;
+    taken += n;
+    decoding_ = true;
     for (std::size_t i = 0; i < n; ++i) Decode(chunk[i], out);
+    decoding_ = false;
+    FlushPending();  // replies the input asked for
   }
-  FlushPending();  // replies the input asked for
   std::copy(out.begin(), out.end(), data);
   return out.size();
+}
+
+Waitable& TranslatingLine::ReadWaiterOf::Chosen() const {
+  return line_.BackedUp() ? line_.inner_->WriteWaiter() : line_.inner_->ReadWaiter();
 }
 
 }  // namespace brimwold

@@ -42,7 +42,7 @@ TEST(DoorScripts, EachBoardsEntryStartsTheDoorOnItsDropFileAndLine) {
   const ScriptCase cases[] = {
       {"synchronet.sh", "DOOR32.SYS", "node1/", {}, 0, ""},
       {"synchronet.sh", "DOOR32.SYS", "node1/", {"BRIMWOLD_LINE=socket"}, 99,
-       "vorndoor: Error: Can't open: fd:5\n"},
+       "vorndoor: Error: Can't open: fd:5 is not an open descriptor\n"},
       {"mystic.sh", "door32.sys", "node1", {}, 0, ""},
       {"enigma.sh", "door32.sys", "node1/door32.sys", {}, 0, ""},
       {"wwiv.sh", "DOOR32.SYS", "node1/DOOR32.SYS", {}, 0, ""},

@@ -65,6 +65,40 @@ TEST(DoorGuards, NoTimeOutWhenTheBoardSetsNone) {
   EXPECT_EQ(Count(rig.Sent(), "\a"), 38u);
 }
 
+// A caller whose line takes nothing of the output for the keyboard time-out (three minutes) is
+// gone: the wait for the line ends as a lost carrier would. A slow reader is not.
+TEST(DoorGuards, ALineThatTakesNothingForTheKeyboardTimeOutIsAHangUp) {
+  for (bool readsALittle : {false, true}) {
+    SCOPED_TRACE(readsALittle);
+    DoorRig rig(RemoteCallerBoard());
+    std::int64_t stuckFrom = 0, over = -1;
+    int code = rig.Run([&](DoorLayer& door) {
+      door.DoorStart();
+      stuckFrom = rig.clock.Tick();
+      rig.line->SetWriteRoom(0, stuckFrom);
+      if (readsALittle) {
+        for (int step = 1; step <= 8; ++step) rig.line->SetWriteRoom(100, stuckFrom + step * 150000);
+      }
+      // Enough to fill the send ring past the mark where sending waits.
+      for (int i = 0; i < 40 && !door.VisitOver; ++i) door.DisplayLine(std::string(70, 'x'));
+      if (door.VisitOver) over = rig.clock.Tick();
+      door.DoorEnd();
+    });
+    EXPECT_EQ(code, 0);
+    std::string log = rig.File("PCB/CALLER");
+    if (readsALittle) {
+      EXPECT_EQ(over, -1);
+      EXPECT_GE(rig.clock.Tick() - stuckFrom, 1200000) << "it waited for each little read";
+      EXPECT_EQ(log.find("Carrier Lost"), std::string::npos);
+    } else {
+      EXPECT_GE(over - stuckFrom, 180000);
+      EXPECT_LT(over - stuckFrom, 185000);
+      EXPECT_NE(log.find("      Carrier Lost ..."), std::string::npos) << log;
+      EXPECT_NE(log.find("Off Abnormally"), std::string::npos) << "ended as cut short";
+    }
+  }
+}
+
 TEST(DoorGuards, MinutesLeftWarningAtFourAndOne) {
   TestBoard board = RemoteCallerBoard();
   board.sys.MinutesAllowed.Set(9);  // logged on 5 minutes ago: 4 left

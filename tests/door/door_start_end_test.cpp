@@ -143,6 +143,23 @@ TEST(DoorStart, UsageErrorGoesTheFatalWay) {
   EXPECT_LT(rig.clock.Tick(), 4000);
 }
 
+TEST(DoorStart, TheBoardTakingTheNodeDownCutsEveryStartUpWaitShort) {
+  // SIGTERM while the files are read: the invalid PCBOARD.SYS's two seconds are not waited.
+  TestBoard invalid = RemoteCallerBoard();
+  std::memcpy(invalid.sys.UserRecordNo.bytes, "-1", 2);
+  DoorRig quiet(invalid);
+  quiet.hangup = 1;
+  EXPECT_EQ(quiet.Run([&](DoorLayer& door) { door.DoorStart(); }), 0);
+  EXPECT_EQ(quiet.clock.WaitedMs(), 0);
+  // SIGTERM a second into the fatal error's wait for the sysop's key ends the wait.
+  DoorRig fatal(RemoteCallerBoard(), {"DOOR.CNF"});
+  fatal.clock.onWait = [&](std::int64_t tick) {
+    if (tick >= 1000) fatal.hangup = 1;
+  };
+  EXPECT_EQ(fatal.Run([&](DoorLayer& door) { door.DoorStart(); }), 99);
+  EXPECT_LT(fatal.clock.Tick(), 1500);
+}
+
 TEST(DoorStart, LocalModeMakesUpTheCallerAndTakesGraphicsFromTheBoard) {
   for (bool graphics : {false, true}) {
     TestBoard board = RemoteCallerBoard();
@@ -261,6 +278,22 @@ TEST(DoorStart, Door32SysIsTheCallerAndTheBoardKeepsItsBooks) {
   EXPECT_FALSE(rig.line->Controls().back().high) << "a cut-short visit still hangs up";
   EXPECT_EQ(FolderFiles(rig.dir, "BBS"), before) << "nothing written back or beside it";
   EXPECT_EQ(rig.ScreenRow(24).find("3 (38400) JANE DOE"), 0u) << "node 3: " << rig.ScreenRow(24);
+}
+
+TEST(DoorStart, TheBoardsNamesLoseTheirControlBytesAndTheImageKeepsThem) {
+  TestBoard board = RemoteCallerBoard();
+  board.sys.UserName.Set("JOHN\x1b[2J SMI\x7fTH\x9b");
+  board.sys.PcbFirstName.Set("\x07JOHN");
+  DoorRig rig(board);
+  int code = rig.Run([&](DoorLayer& door) {
+    door.DoorStart();
+    door.DoorEnd();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(rig.layer->CallerName, "JOHN[2J SMITH");
+  EXPECT_EQ(rig.layer->CallerFirstName, "JOHN");
+  EXPECT_EQ(rig.File("PCB/PCBOARD.SYS").substr(84, 25), board.sys.UserName.Get())
+      << "written back as the board wrote it";
 }
 
 TEST(DoorStart, TheCallersLineAndWhoNegotiatesTelnet) {

@@ -3,6 +3,7 @@
 #include "door/drop_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -209,6 +210,68 @@ TEST(DropFileRead, GarbageIsAnErrorNamingTheFileAndTheLine) {
   ExchangeStatus missing = ReadDropFile(files, ChooseDropFile("node1\\door32.sys", "."), caller);
   EXPECT_EQ(missing.Fault, ExchangeFault::OpenFailed);
   EXPECT_EQ(missing.Message, "Can't open: node1/door32.sys");
+}
+
+TEST(DropFileRead, NamesLoseWhatWouldSteerATerminal) {
+  using namespace std::string_literals;
+  const std::string nasty = "\x1b]0;owned\x07\x1b[2J Jane\x7f Doe\x9b\x85"s;
+  const std::string controlsOnly = " \x1b\x07\x7f\x9b\x01 ";
+  auto door32 = [&](const std::string& real, const std::string& alias) {
+    std::vector<std::string> lines = kDoor32;
+    lines[5] = real;
+    lines[6] = alias;
+    return Lines(lines);
+  };
+  struct Case {
+    std::string text;
+    std::string name;  // empty: refused
+  };
+  const Case cases[] = {
+      {door32(nasty, "Jdoe"), "]0;owned[2J Jane Doe"},
+      {door32(controlsOnly, "J\x1b" "doe"), "Jdoe"},
+      {door32(controlsOnly, controlsOnly), ""},
+  };
+  for (const Case& c : cases) {
+    DropFileCaller caller;
+    ExchangeStatus status = ParseDropFile(DropFileKind::Door32Sys, c.text, "door32.sys", caller);
+    if (c.name.empty()) {
+      EXPECT_EQ(status.Message, "No caller name in door32.sys");
+    } else {
+      EXPECT_TRUE(status.Ok()) << status.Message;
+      EXPECT_EQ(caller.Name, c.name);
+    }
+  }
+  std::vector<std::string> doorSys = DoorSys(52);
+  doorSys[9] = controlsOnly;
+  doorSys[10] = "Ash\x1b[5mford";
+  doorSys[34] = "Marta\x9b Quill";
+  DropFileCaller caller;
+  ASSERT_TRUE(ParseDropFile(DropFileKind::DoorSys, Lines(doorSys), "door.sys", caller).Ok());
+  EXPECT_EQ(caller.Name, "Bobby") << "the handle stands in for a real name of nothing";
+  EXPECT_EQ(caller.City, "Ash[5mford");
+  EXPECT_EQ(caller.SysopName, "Marta Quill");
+}
+
+TEST(DropFileRead, APipeOrADeviceIsNoDropFile) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "door32.sys").c_str(), 0600), 0);
+  ScopedCwd cwd(dir.Path());
+  LayerFiles files(nullptr);
+  struct Case {
+    std::string parameter;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"door32.sys", "Can't open: door32.sys is a pipe, not a regular file"},
+      {"/dev/null", "Can't open: /dev/null is a device, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    DropFileCaller caller;
+    // A pipe nobody writes would hold an open that waits for a writer for ever.
+    ExchangeStatus status = ReadDropFile(files, ChooseDropFile(c.parameter, "."), caller);
+    EXPECT_EQ(status.Fault, ExchangeFault::ErrorStop) << c.parameter;
+    EXPECT_EQ(status.Message, c.message);
+  }
 }
 
 TEST(DropFilePicture, ThePcboardRecordsABoardWouldHaveLeft) {

@@ -81,6 +81,8 @@ TEST(PcboardSysFile, LoggedOutOrDamagedRecordIsInvalid) {
       {"record number blank", with([](PcboardSys& s) { std::memcpy(s.UserRecordNo.bytes, "  ", 2); })},
       {"name begins with a blank", with([](PcboardSys& s) { s.UserName.Set(" JOHN"); })},
       {"name begins below the blank", with([](PcboardSys& s) { s.UserName.chars[0] = '\x01'; })},
+      {"name of control bytes alone",
+       with([](PcboardSys& s) { s.UserName.Set("\x7f\x9b\x1b\x07 \x85"); })},
       {"file cut short", Bytes(RemoteCaller()).substr(0, 100)},
   };
   for (const Case& c : cases) {

@@ -295,6 +295,12 @@ TEST_F(SerialDriverTest, ReceiveRingFullDropsFurtherBytes) {
   EXPECT_FALSE(driver.SerialReady());
 }
 
+TEST_F(SerialDriverTest, AStepTakesAtMostFourKilobytesOfAFlood) {
+  line.Type(std::string(100000, 'a'));
+  driver.Kick();
+  EXPECT_EQ(line.PendingInput(), 100000u - 4096u) << "the rest waits for the next step";
+}
+
 TEST_F(SerialDriverTest, NoWaitOutlivesACarrierGoneForTwoSeconds) {
   onStall = [] { return StallResult::KeepWaiting; };
   line.SetWriteRoom(0);

@@ -47,5 +47,18 @@ TEST(TextUtils, CaseTrimAndWidth) {
   EXPECT_EQ(Centre(std::string(100, 'x')), std::string(79, 'x'));
 }
 
+TEST(TextUtils, ControlBytesAreTakenOutOfNamesAndShownAsQuestionMarks) {
+  for (int c = 0; c < 256; ++c) {
+    bool control = c < 32 || c == 127 || (c >= 128 && c <= 159);
+    EXPECT_EQ(IsControlByte(static_cast<unsigned char>(c)), control) << c;
+  }
+  using namespace std::string_literals;
+  const std::string nasty = "\x1b]0;owned\x07\x1b[2J Jane\x7f\x9b\x85 D\x00oe \xe1\xa0\xff"s;
+  EXPECT_EQ(WithoutControlBytes(nasty), "]0;owned[2J Jane Doe \xe1\xa0\xff");
+  EXPECT_EQ(NameFromOutside("\x01 \x1b Jane Doe\t\x9b "), "Jane Doe");
+  EXPECT_EQ(NameFromOutside("\x1b\x07\x7f\x9b"), "");
+  EXPECT_EQ(ControlBytesShown(nasty), "?]0;owned??[2J Jane??? D?oe \xe1\xa0\xff");
+}
+
 }  // namespace
 }  // namespace brimwold

@@ -386,6 +386,35 @@ TEST(Visit, FullLadderRefusesTheCallerAndChangesNoFile) {
   }
 }
 
+TEST(Visit, StoredNamesWithControlBytesAreShownAndWrittenWithQuestionMarks) {
+  GameBoard game;
+  // A record an older door stored from a board's name, escape sequences and all.
+  PlayerRecord stored = Player("EVE\x1b]0;X\x07", "MAL\x9bLORY", "261201", 2, 100);
+  const std::string storedName = stored.FullName.Get();
+  const std::string shown = "EVE?]0;X? MAL?LORY";
+  game.files["VORN.USR"] = PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500), stored});
+  // To the offers, challenge position 2, answer, then Enter through to the end.
+  Played p = Play(game, "y\rx\r\r2\r\rparis\r\r\r\r\r\r");
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_NE(p.sent.find("2 - \x1b[" + p.rig->layer->ColourTable[6] + "m" + shown),
+            std::string::npos)
+      << "the offer";
+  EXPECT_NE(p.sent.find("You have challenged " + shown), std::string::npos);
+  EXPECT_NE(p.sent.find("If you answer wrong " + shown + " gets 500 points."), std::string::npos);
+  for (const char* bytes : {"\x1b]", "\x07", "\x9b"}) {
+    EXPECT_EQ(p.sent.find(bytes), std::string::npos) << ::testing::PrintToString(bytes);
+  }
+  EXPECT_NE(p.File("BLT1").find("MAL?LORY  "), std::string::npos) << "the pyramid";
+  EXPECT_NE(p.File("Vornpts").find(shown), std::string::npos);
+  EXPECT_NE(p.File("vorn.log").find("Challenged " + shown), std::string::npos);
+  for (const char* name : {"BLT1", "BLT1G", "Vornpts", "Vornptsg", "vorn.log"}) {
+    EXPECT_EQ(p.File(name).find_first_of("\x07\x9b"), std::string::npos) << name;
+  }
+  // The player file keeps what it held: the sysop mends the name in vornutil.
+  EXPECT_NE(p.File("VORN.USR").find(storedName), std::string::npos);
+}
+
 TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
   GameBoard game;
   game.files.erase("QUESTION.DAT");

@@ -2,10 +2,17 @@
 // or a TCP socket, DOOR.SYS, PCBOARD.SYS alone, the full PCBoard set, UTF-8 callers, and the
 // drop files it refuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -61,6 +68,7 @@ struct Board {
   // Only these drop files in the board's folder.
   void OnlyDropFiles(const std::map<std::string, std::string>& files) {
     std::filesystem::remove_all(dir / "PCB");
+    std::filesystem::create_directory(dir / "PCB");
     for (const auto& [name, text] : files) dir.Write("PCB/" + name, text);
   }
 
@@ -161,6 +169,81 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"FullPcboardSet", {}, "PCB"}),
     [](const ::testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.what); });
 
+// What is left of a caller's output once the door's own escapes (the CSI sequences of colours
+// and screen clears) and its line ends are taken out.
+std::string WithoutTheDoorsControls(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\x1b[") == 0) {
+      std::size_t end = text.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && std::isalpha(static_cast<unsigned char>(text[end]))) {
+        i = end;
+        continue;
+      }
+    }
+    if (text[i] != '\r' && text[i] != '\n') out.push_back(text[i]);
+  }
+  return out;
+}
+
+bool HoldsAControlByte(const std::string& text) {
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || (b >= 128 && b < 160)) return true;
+  }
+  return false;
+}
+
+TEST(DoorOnABoardsNames, NothingOfANameWithEscapesReachesAnotherCallerOrAFile) {
+  Board board;
+  const std::string door32 =
+      Lines({"0", "0", "0", "Test BBS", "5", "\x1b]0;owned\x07\x1b[2JMal\x7f\x9b\x85ory Eve\x1b[5m",
+             "", "10", "120", "0", "1"});
+  board.dir.Write("PCB2/DOOR32.SYS", door32);
+  {
+    // The named caller takes the top from the sysop.
+    Pty line;
+    line.CloseSlave();
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB2"}, board.dir.Path(),
+                      {"TSLCOM1=" + line.SlaveName()}, -1, -1);
+    Caller caller(line);
+    PlayAChallenge(caller, "\r");
+    EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
+    EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
+    ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
+  }
+  // JOHN SMITH sees the name in the standings, the offer and the challenge.
+  Pty line;
+  line.CloseSlave();
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(),
+                    {"TSLCOM1=" + line.SlaveName()}, -1, -1);
+  Caller caller(line);
+  PlayAChallenge(caller, "\r");
+  EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
+  EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
+  ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
+  const std::string name = "]0;OWNED[2JMALORY EVE[5M";
+  std::string seen = WithoutTheDoorsControls(line.Output());
+  EXPECT_NE(seen.find("You have challenged " + name), std::string::npos) << seen;
+  EXPECT_NE(seen.find("EVE[5M    "), std::string::npos) << "the pyramid";
+  EXPECT_FALSE(HoldsAControlByte(seen)) << ::testing::PrintToString(seen);
+  std::string players = board.dir.Read("VORN.USR");
+  ASSERT_EQ(players.size(), 3 * 83u);
+  for (std::size_t record = 0; record < 3; ++record) {
+    for (std::size_t field : {0u, 16u, 32u}) {
+      std::string text = players.substr(record * 83 + field + 1,
+                                        static_cast<unsigned char>(players[record * 83 + field]));
+      EXPECT_FALSE(HoldsAControlByte(text)) << ::testing::PrintToString(text);
+    }
+  }
+  EXPECT_NE(players.find(name), std::string::npos);
+  for (const char* file : {"vorn.log", "BLT1", "BLT1G", "Vornpts", "Vornptsg"}) {
+    std::string text = WithoutTheDoorsControls(board.dir.Read(file));
+    EXPECT_FALSE(text.empty()) << file;
+    EXPECT_FALSE(HoldsAControlByte(text)) << file << ::testing::PrintToString(text);
+  }
+}
+
 TEST(DoorOnATelnetSocket, TheClientsNegotiationIsNoAnswerAndClosingTheSocketIsAHangUp) {
   Board board;
   TcpConnection tcp;
@@ -216,6 +299,102 @@ TEST(DoorOnItsOwnTelnetSocket, AClientThatDoesNotAnswerTheQuestionGetsThePcSetWi
   EXPECT_EQ(door.Wait(15000), 0) << board.dir.Read("$door.err");
 }
 
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// A client that floods the door with requests and never reads: the door answers by the telnet
+// rules, stops taking requests while its answers wait, and stays small.
+TEST(DoorOnATelnetSocket, AFloodFromAClientThatNeverReadsIsHeldUpAndAnsweredByTheRules) {
+  Board board;
+  TcpConnection tcp;
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(),
+                    {"TSLCOM1=fd:" + std::to_string(tcp.Door())}, -1, -1, -1, false,
+                    {tcp.Door()});
+  tcp.CloseDoor();
+  int client = tcp.Caller();
+  fcntl(client, F_SETFL, fcntl(client, F_GETFL) | O_NONBLOCK);
+  int small = 16 * 1024;  // the client's buffers fill soon: the door's part is what is measured
+  setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  // First requests the door refuses, each asked again and again; then ECHO turned off and on.
+  const std::string refused = Repeated("\xff\xfb\x18" "\xff\xfd\x18" "\xff\xfb\x1f" "\xff\xfd\x27", 1024);
+  const std::string toggles = Repeated("\xff\xfe\x01" "\xff\xfd\x01", 2048);
+  std::size_t sent = 0, toggled = 0;
+  long peakKb = 0;
+  int blockedMs = 0;
+  std::size_t at = 0;  // in the piece being sent
+  // The two pieces are of one size, so the switch falls between two pieces.
+  for (int round = 0; blockedMs < 500 && sent < (256u << 20); ++round) {
+    const std::string& piece = sent < 200 * refused.size() ? refused : toggles;
+    ssize_t n = send(client, piece.data() + at, piece.size() - at, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      if (&piece == &toggles) toggled += static_cast<std::size_t>(n);
+      at = (at + static_cast<std::size_t>(n)) % piece.size();
+      blockedMs = 0;
+    } else {
+      pollfd p{client, POLLOUT, 0};
+      if (poll(&p, 1, 100) == 0) blockedMs += 100;
+    }
+    if (round % 64 == 0) peakKb = std::max(peakKb, ResidentKb(door.pid()));
+  }
+  for (int i = 0; i < 5; ++i) {
+    peakKb = std::max(peakKb, ResidentKb(door.pid()));
+    usleep(100 * 1000);
+  }
+  EXPECT_LT(sent, 256u << 20) << "the door stopped taking requests";
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LT(peakKb, 8 * 1024) << "resident KiB";
+#endif
+  // Now the client reads: everything the door answered, in order.
+  fcntl(client, F_SETFL, fcntl(client, F_GETFL) & ~O_NONBLOCK);
+  std::string received;
+  char buffer[65536];
+  for (;;) {
+    pollfd p{client, POLLIN, 0};
+    if (poll(&p, 1, 500) <= 0) break;
+    ssize_t n = read(client, buffer, sizeof buffer);
+    if (n <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::map<std::string, int> answers;
+  std::string echo;  // the verbs of the answers about ECHO, in order
+  for (std::size_t i = 0; i + 2 < received.size(); ++i) {
+    if (received[i] != '\xff') continue;
+    if (received[i + 1] == '\xff') {
+      ++i;
+      continue;
+    }
+    std::string triple = received.substr(i, 3);
+    if (triple[2] == '\x01') echo += triple[1] == '\xfb' ? "+" : "-";
+    ++answers[triple];
+    i += 2;
+  }
+  EXPECT_EQ(answers["\xff\xfe\x18"], 1) << "DONT TERMINAL-TYPE once";
+  EXPECT_EQ(answers["\xff\xfc\x18"], 1) << "WONT TERMINAL-TYPE once";
+  EXPECT_EQ(answers["\xff\xfe\x1f"], 1);
+  EXPECT_EQ(answers["\xff\xfc\x27"], 1);
+  EXPECT_EQ(answers["\xff\xfb\x03"], 1) << "the offer of SUPPRESS-GO-AHEAD alone";
+  // The offer, then one answer for each change: on, off, on, ... never the same twice.
+  ASSERT_GE(echo.size(), 2u);
+  EXPECT_EQ(echo.substr(0, 2), "++");
+  for (std::size_t i = 2; i < echo.size(); ++i) EXPECT_NE(echo[i], echo[i - 1]) << i;
+  EXPECT_LE(echo.size(), toggled / 3 + 1);
+  tcp.CloseCaller();
+  EXPECT_EQ(door.Wait(15000), 0) << "the closed connection is a hang-up";
+}
+
 TEST(DoorForAUtf8Caller, BlocksGoOutAsUtf8AndATypedAccentIsStoredInThePcSet) {
   Board board;
   board.pcboard.dat[71] = "-1";  // typed characters are taken unfiltered
@@ -255,7 +434,7 @@ TEST(DoorOnABadDropFile, ClearErrorOnStandardErrorAndInTheErrorFileAndNoGameFile
   const Case cases[] = {
       {"PCB/door32.sys", {{"DOOR.SYS", DoorSys(52)}}, "Can't open: PCB/door32.sys"},
       {"PCB", {{"DOOR32.SYS", Lines({"2", "9", "38400", "PCB", "2", "John Smith"})}},
-       "Can't open: fd:9"},
+       "Can't open: fd:9 is not an open descriptor"},
       {"PCB", {{"DOOR32.SYS", "\x7f" "ELF\x02\x01\r\n\x03>\r\n"}},
        "Bad line 1 (line type) in PCB/DOOR32.SYS"},
   };
@@ -281,6 +460,93 @@ TEST(DoorOnABadDropFile, ClearErrorOnStandardErrorAndInTheErrorFileAndNoGameFile
     after.erase("$door.err");
     EXPECT_EQ(after, before) << c.error;
   }
+}
+
+// A drop file that is a pipe nobody writes once held the door in open() for ever, deaf to the
+// BBS's SIGTERM.
+TEST(DoorOnABadDropFile, APipeIsRefusedAtOnceAndSigtermEndsTheWaitThatFollows) {
+  for (const char* name : {"door32.sys", "PCBOARD.SYS"}) {
+    Board board;
+    board.OnlyDropFiles({});
+    ASSERT_EQ(mkfifo((board.dir / ("PCB/" + std::string(name))).c_str(), 0600), 0);
+    std::map<std::string, std::string> before = FolderFiles(board.dir, ".");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(), {}, -1, -1,
+                      err[1]);
+    close(err[1]);
+    EXPECT_EQ(door.Wait(10000), 99) << name;
+    std::string stderrText;
+    char buffer[1024];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) stderrText.append(buffer, n);
+    close(err[0]);
+    EXPECT_EQ(stderrText, "vorndoor: Error: Can't open: PCB/" + std::string(name) +
+                              " is a pipe, not a regular file\n");
+    std::map<std::string, std::string> after = FolderFiles(board.dir, ".");
+    after.erase("$door.err");
+    EXPECT_EQ(after, before) << name;
+  }
+  // With the sysop's terminal the fatal path waits 15 seconds for a key; SIGTERM ends it.
+  Board board;
+  board.OnlyDropFiles({});
+  ASSERT_EQ(mkfifo((board.dir / "PCB/door32.sys").c_str(), 0600), 0);
+  Pty console;
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(), {},
+                    console.slave(), console.slave(), -1, true);
+  ASSERT_TRUE(console.ReadUntil("(Enter):", 10000)) << console.Output();
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.Wait(5000), 99) << "well before the 15 seconds";
+}
+
+// A line that is no line is refused with its reason at the start, before the caller is enrolled.
+TEST(DoorOnABadLine, EachRefusalNamesItsReasonAndNoGameFileChanges) {
+  struct Case {
+    const char* what;
+    std::string line;  // TSLCOM1, or empty for the descriptor of DOOR32.SYS
+    std::string reason;
+  };
+  TempDir other;
+  other.Write("file", "not a caller");
+  int file = open((other / "file").c_str(), O_RDWR);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  ASSERT_GE(file, 0);
+  const std::string fileFd = "fd:" + std::to_string(file);
+  const std::string pipeFd = "fd:" + std::to_string(pipeFds[0]);
+  const Case cases[] = {
+      {"a file handed over", "", fileFd + " is a regular file, not a terminal or socket"},
+      {"a pipe's end named", pipeFd, pipeFd + " is a pipe, not a terminal or socket"},
+      {"a file as the device", other / "file", other / "file" + " is a regular file, not a terminal"},
+      {"standard input a file", "stdio",
+       "stdio: standard input is a regular file, not a terminal, socket or pipe"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.OnlyDropFiles({{"door32.sys", Lines({"2", std::to_string(file), "38400", "Test BBS",
+                                               "2", "John Smith", "", "10", "120", "0", "1"})}});
+    std::map<std::string, std::string> before = FolderFiles(board.dir, ".");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    std::vector<std::string> environment;
+    if (!c.line.empty()) environment.push_back("TSLCOM1=" + c.line);
+    int in = open((other / "file").c_str(), O_RDONLY);
+    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(), environment,
+                      c.line == "stdio" ? in : -1, -1, err[1], false, {file, pipeFds[0]});
+    close(err[1]);
+    close(in);
+    EXPECT_EQ(door.Wait(10000), 99) << c.what;
+    std::string stderrText;
+    char buffer[1024];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) stderrText.append(buffer, n);
+    close(err[0]);
+    EXPECT_EQ(stderrText, "vorndoor: Error: Can't open: " + c.reason + "\n") << c.what;
+    std::map<std::string, std::string> after = FolderFiles(board.dir, ".");
+    EXPECT_NE(after["$door.err"].find("Can't open: " + c.reason), std::string::npos) << c.what;
+    after.erase("$door.err");
+    EXPECT_EQ(after, before) << c.what;
+  }
+  EXPECT_EQ(other.Read("file"), "not a caller");
+  for (int fd : {file, pipeFds[0], pipeFds[1]}) close(fd);
 }
 
 }  // namespace

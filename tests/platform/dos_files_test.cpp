@@ -91,6 +91,24 @@ TEST(DosFile, SharedOpensDoNotExcludeEachOther) {
   EXPECT_EQ(std::string(buf, 6), "abXYef");
 }
 
+TEST(DosFile, APipeWithoutAWriterOpensAtOnceAndReadsNothing) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  ASSERT_EQ(mkfifo("QUESTION.DAT", 0600), 0);
+  dir.Write("VORN.USR", "abc");
+  DosFile pipe, file;
+  // A blocking open would wait here for a writer that never comes.
+  ASSERT_EQ(pipe.Open("question.dat", OpenMode::Read), 0);
+  EXPECT_FALSE(pipe.IsRegularFile());
+  char buffer[8];
+  DosFile::Transfer got = pipe.Read(buffer, sizeof buffer);
+  EXPECT_EQ(got.count, 0u);
+  EXPECT_EQ(got.error, 0);
+  ASSERT_EQ(file.Open("vorn.usr", OpenMode::Read), 0);
+  EXPECT_TRUE(file.IsRegularFile());
+  EXPECT_EQ(fcntl(file.Descriptor(), F_GETFL) & O_NONBLOCK, 0) << "a regular file as always";
+}
+
 TEST(TextReader, TakesLinesAsTheProgramsReadThem) {
   struct Case {
     std::string data;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -270,33 +271,6 @@ TEST_F(SocketLine, OnlyATcpConnectionIsANetworkLine) {
   EXPECT_TRUE(network->NetworkConnection());
 }
 
-TEST(SerialLineOpen, RefusesWhatIsNoLine) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  int closedFd = dup(pipeFds[0]);
-  close(closedFd);
-  const std::string cases[] = {
-      "",
-      "fd:",
-      "fd:x",
-      "fd:-1",
-      "fd:3x",
-      "fd:" + std::to_string(closedFd),
-      "fd:" + std::to_string(pipeFds[0]),  // read-only
-      "/nonexistent/ttyS9",
-  };
-  for (const std::string& name : cases) {
-    std::string error;
-    EXPECT_EQ(OpenSerialLine(name, error), nullptr) << name;
-    EXPECT_FALSE(error.empty()) << name;
-    if (!name.empty()) {
-      EXPECT_NE(error.find(name), std::string::npos) << error;
-    }
-  }
-  close(pipeFds[0]);
-  close(pipeFds[1]);
-}
-
 // Puts descriptors in the place of standard input and output for the scope.
 class ScopedStdio {
  public:
@@ -317,6 +291,54 @@ class ScopedStdio {
   int savedIn_;
   int savedOut_;
 };
+
+TEST(SerialLineOpen, RefusesWhatIsNoLineAndSaysWhy) {
+  testing::TempDir dir;
+  dir.Write("file", "text");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  int fileFd = open((dir / "file").c_str(), O_RDWR);
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int closedFd = dup(pipeFds[0]);
+  close(closedFd);
+  ASSERT_GE(fileFd, 0);
+  ASSERT_GE(listener, 0);
+  auto fd = [](int n) { return "fd:" + std::to_string(n); };
+  struct Case {
+    std::string name;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "no line named"},
+      {"fd:", "fd: is not a descriptor number"},
+      {"fd:x", "fd:x is not a descriptor number"},
+      {"fd:-1", "fd:-1 is not a descriptor number"},
+      {"fd:3x", "fd:3x is not a descriptor number"},
+      {fd(closedFd), fd(closedFd) + " is not an open descriptor"},
+      {fd(fileFd), fd(fileFd) + " is a regular file, not a terminal or socket"},
+      {fd(pipeFds[0]), fd(pipeFds[0]) + " is a pipe, not a terminal or socket"},
+      {fd(listener), fd(listener) + " is a socket that is not connected"},
+      {"/nonexistent/ttyS9", "/nonexistent/ttyS9: No such file or directory"},
+      {dir / "file", dir / "file" + " is a regular file, not a terminal"},
+      {dir / "fifo", dir / "fifo" + " is a pipe, not a terminal"},
+      {"/dev/null", "/dev/null is a device, not a terminal"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(OpenSerialLine(c.name, error), nullptr) << c.name;
+    EXPECT_EQ(error, c.error);
+  }
+  {
+    int in = open((dir / "file").c_str(), O_RDONLY);
+    ScopedStdio stdio(in, pipeFds[1]);
+    std::string error;
+    EXPECT_EQ(OpenSerialLine("stdio", error), nullptr);
+    EXPECT_EQ(error, "stdio: standard input is a regular file, not a terminal, socket or pipe");
+    close(in);
+  }
+  for (int n : {pipeFds[0], pipeFds[1], fileFd, listener}) close(n);
+}
 
 TEST(SerialLineStdio, TerminalOnStandardInputAndOutput) {
   Pty pty;

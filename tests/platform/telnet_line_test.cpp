@@ -96,5 +96,59 @@ TEST(TelnetLine, A255SentIsDoubledAndAPairIsNeverSplit) {
   EXPECT_EQ(telnet.wire->Sent(), "a\xff\xff" "b");
 }
 
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(TelnetLine, ARepeatedRequestIsAnsweredOnceAndOnlyChangesAgain) {
+  Telnet telnet(TelnetStart::Fresh);
+  telnet.wire->ClearSent();
+  // Refused once, then never again; the door's own options only at each change.
+  std::string flood = Repeated("\xff\xfb\x18" "\xff\xfd\x18" "\xff\xfd\x05" "\xff\xfd\x01", 500);
+  flood += Repeated("\xff\xfe\x01" "\xff\xfd\x01", 2) + "\xff\xfc\x18" "\xff\xfb\x18";
+  EXPECT_EQ(telnet.Typed(flood + "k", 64), "k");
+  EXPECT_EQ(telnet.wire->Sent(), "\xff\xfe\x18" "\xff\xfc\x18" "\xff\xfc\x05"
+                                 "\xff\xfc\x01" "\xff\xfb\x01" "\xff\xfc\x01" "\xff\xfb\x01");
+}
+
+TEST(TelnetLine, AFloodIsReadInBoundedRoundsAndAClientThatNeverReadsHoldsItUp) {
+  {
+    Telnet telnet(TelnetStart::Negotiated);
+    std::string nops = Repeated("\xff\xf1", 50000);
+    telnet.wire->Type(nops + "k");
+    std::uint8_t buffer[64];
+    std::size_t before = telnet.wire->PendingInput();
+    EXPECT_EQ(telnet.line->Read(buffer, sizeof buffer), 0u) << "the round ends with no key yet";
+    EXPECT_LE(before - telnet.wire->PendingInput(), TranslatingLine::kReadRound);
+    std::string got;
+    for (int round = 0; round < 100 && got.empty(); ++round) {
+      if (std::size_t n = telnet.line->Read(buffer, sizeof buffer)) got.assign(reinterpret_cast<char*>(buffer), n);
+    }
+    EXPECT_EQ(got, "k");
+  }
+  // Each toggle of ECHO is a change to answer, but the client takes none of the answers.
+  Telnet telnet(TelnetStart::Fresh);
+  telnet.wire->SetWriteRoom(0);
+  telnet.wire->Type(Repeated("\xff\xfe\x01" "\xff\xfd\x01", 100000));
+  std::uint8_t buffer[64];
+  for (int round = 0; round < 1000; ++round) telnet.line->Read(buffer, sizeof buffer);
+  EXPECT_LE(telnet.line->Backlog(), TranslatingLine::kOwnBacklog + 256);
+  EXPECT_GT(telnet.wire->PendingInput(), 590000u) << "the rest stays with the client";
+  EXPECT_EQ(telnet.line->ReadWaiter().ReadyAtTick(), std::nullopt) << "a wait blocks";
+  // Once the client reads, the answers go out and the requests are taken again, in turn.
+  telnet.wire->SetWriteRoom(std::nullopt);
+  EXPECT_EQ(telnet.line->ReadWaiter().ReadyAtTick(), telnet.clock.Tick());
+  while (telnet.wire->PendingInput() > 0) telnet.line->Read(buffer, sizeof buffer);
+  telnet.line->Read(buffer, sizeof buffer);
+  EXPECT_EQ(telnet.line->Backlog(), 0u);
+  // The first DONT ECHO declines the door's offer, which needs no answer; each later toggle is
+  // a change answered once.
+  std::string expected = "\xff\xfb\x01\xff\xfb\x03" "\xff\xfb\x01" +
+                         Repeated("\xff\xfc\x01\xff\xfb\x01", 99999);
+  EXPECT_TRUE(telnet.wire->Sent() == expected) << telnet.wire->Sent().size();
+}
+
 }  // namespace
 }  // namespace brimwold

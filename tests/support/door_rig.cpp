@@ -116,7 +116,9 @@ DoorRig::DoorRig(const TestBoard& board, std::vector<std::string> parameters) {
   devices.clock = &clock;
   devices.screen = &screen;
   devices.keyboard = &keyboard;
-  devices.openLine = [this](const std::string& name) -> std::unique_ptr<SerialLine> {
+  devices.openLine = [this](const std::string& name,
+                            std::string& reason) -> std::unique_ptr<SerialLine> {
+    if (!pendingLine) reason = lineRefusal;
     linesAsked.push_back(name);
     return std::move(pendingLine);
   };

@@ -76,6 +76,7 @@ class DoorRig {
   std::vector<std::string> environment;  // "NAME=value"
   std::vector<std::string> printed;
   std::vector<std::string> linesAsked;  // the line names the door opened, in order
+  std::string lineRefusal;  // why the line will not open once the one line is taken or reset
   std::vector<std::string> errorLines;  // what went to standard error
   volatile int hangup = 0;  // what SIGTERM / SIGHUP would set
   std::unique_ptr<DoorLayer> layer;
