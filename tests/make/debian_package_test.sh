@@ -41,6 +41,7 @@ for program in $programs; do
   [ -f "$root/usr/share/man/man1/$program.1" ] || fail "no manual page for $program"
 done
 [ -f "$root/usr/share/brimwold/demo/VORN.CNF" ] || fail "no demo board"
+[ -f "$root/usr/share/brimwold/questions/starter.txt" ] || fail "no question pack"
 
 dpkg_here -r brimwold > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
 left=$(cd "$root" && find . -path ./var -prune -o ! -type d -print)
