@@ -238,6 +238,20 @@ TEST(QuestionPack, TheStarterPackIsTheCategoriesTakenInTurn) {
   }
 }
 
+// The sysop's list of the pack in the README: every file with its count.
+TEST(QuestionPack, TheReadmeListsEveryFileWithItsCount) {
+  std::vector<PackFile> files = Categories();
+  files.push_back(Starter());
+  std::string readme = ReadWholeFile(BRIMWOLD_SOURCE_DIR "/README.md");
+  for (const PackFile& file : files) {
+    std::size_t row = readme.find("\n| `" + file.name + "` |");
+    ASSERT_NE(row, std::string::npos) << file.name << " is not in the README's table";
+    std::string line = readme.substr(row + 1, readme.find('\n', row + 1) - row - 1);
+    std::string count = "| " + std::to_string(file.lines.size()) + " |";
+    EXPECT_TRUE(line.ends_with(count)) << line;
+  }
+}
+
 // The question file vornutil builds from starter.txt copied as question.txt, through its
 // "Convert Question text file to Question file" (the Enter of its pause and the recount's).
 std::string ConvertedStarterPack() {
