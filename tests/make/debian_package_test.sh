@@ -43,6 +43,7 @@ done
 [ -f "$root/usr/share/brimwold/demo/VORN.CNF" ] || fail "no demo board"
 grep -qx 'ExecStart=/usr/bin/vorndoor VORN.CNF door32.sys' "$root/usr/share/brimwold/systemd/brimwold@.service" ||
   fail "the systemd service does not run the packaged door"
+[ -f "$root/usr/share/brimwold/questions/starter.txt" ] || fail "no question pack"
 
 dpkg_here -r brimwold > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
 left=$(cd "$root" && find . -path ./var -prune -o ! -type d -print)

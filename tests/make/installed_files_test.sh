@@ -2,8 +2,8 @@
 # make install as a packager runs it: into a staging folder (DESTDIR) under a prefix. Every built
 # program lands stripped in bin/ and runs from there, its manual page in share/man/man1 reads
 # cleanly with man -l, the demo board is whole under share/brimwold/demo, the boards' wrapper
-# scripts under share/brimwold/doors and the systemd units under share/brimwold/systemd, naming
-# the door where it was installed.
+# scripts under share/brimwold/doors, the systemd units under share/brimwold/systemd, naming
+# the door where it was installed, and the question pack under share/brimwold/questions.
 #   installed_files_test.sh BUILD_DIR SOURCE_DIR "PROGRAM..."
 set -euo pipefail
 build=$1 source=$2 programs=$3
@@ -36,6 +36,7 @@ extra=$(ls "$root/bin" | grep -vxF -f <(tr ' ' '\n' <<< "$programs") || true)
 
 diff -r "$source/demo/board" "$root/share/brimwold/demo" || fail "the demo board differs"
 diff -r "$source/demo/doors" "$root/share/brimwold/doors" || fail "the wrapper scripts differ"
+diff -r "$source/demo/questions" "$root/share/brimwold/questions" || fail "the question pack differs"
 for script in "$root"/share/brimwold/doors/*.sh; do
   [ -x "$script" ] || fail "$(basename "$script") is not executable"
 done
