@@ -112,6 +112,19 @@ std::string UpperName(const PlayerRecord& record) {
   return UpperText(record.FullName.Get()).substr(0, kNameWidth);
 }
 
+// A name as the sysop sees it on the screen and the printer: a control byte an older door
+// stored is a "?" there, as the door shows it.
+std::string ShownFullName(const PlayerRecord& record) {
+  return ControlBytesShown(record.FullName.Get());
+}
+
+// The name typed finds the player by the name as stored or as shown, so that a name holding
+// control bytes can still be typed to delete or edit its player.
+bool NamedAs(const PlayerRecord& record, const std::string& typed) {
+  const std::string stored = UpperName(record);
+  return stored == typed || ControlBytesShown(stored) == typed;
+}
+
 void CopyRecords(Utility& utility, DosFile& from, FileRewrite& to) {
   PlayerRecord record;
   while (utility.ReadRecord(from, record)) utility.WriteRecord(to, record);
@@ -164,7 +177,7 @@ void Blank(PlayerRecord& record) {
 
 std::string ListLine(const PlayerRecord& record) {
   std::int32_t points = record.Points.Get();
-  std::string line = PadRight(record.FullName.Get(), 28) + LastOnText(record) + "   " +
+  std::string line = PadRight(ShownFullName(record), 28) + LastOnText(record) + "   " +
                      PadLeft(Number(record.Position.Get()), 6) + "   " +
                      PadLeft(Number(record.TimesChallenged.Get()), 6) + "    " +
                      PadLeft(Number(record.TimesLost.Get()), 6) + "   " +
@@ -175,7 +188,7 @@ std::string ListLine(const PlayerRecord& record) {
 }
 
 std::string PrintedLine(const PlayerRecord& record) {
-  return PadRight(record.FullName.Get(), 30) + LastOnText(record) + std::string(6, ' ') +
+  return PadRight(ShownFullName(record), 30) + LastOnText(record) + std::string(6, ' ') +
          PadLeft(Number(record.Position.Get()), 6) + std::string(7, ' ') +
          PadLeft(Number(record.TimesChallenged.Get()), 6) + "    " +
          PadLeft(Number(record.TimesLost.Get()), 6);
@@ -317,7 +330,7 @@ bool BlankInWork(Utility& utility, std::string_view name) {
   utility.CheckFile(work.Open(kWorkCopyFile, OpenMode::ReadWrite));
   PlayerRecord record;
   for (std::int64_t at = 0; utility.ReadRecord(work, record); at += sizeof record) {
-    if (UpperText(record.FullName.Get()) != target) continue;
+    if (!NamedAs(record, target)) continue;
     Blank(record);
     utility.CheckFile(work.Seek(at));
     utility.WriteRecord(work, record);
@@ -488,7 +501,7 @@ void DeleteUsers(Utility& utility) {
   RewritePlayerFile(utility, kDateBackupFile, [&](const PlayerRecord& record) {
     ++total;
     lines.MakeRoom();
-    WriteIn(windows, kLightCyan, record.FullName.Get());
+    WriteIn(windows, kLightCyan, ShownFullName(record));
     windows.TextColour(kYellow);
     // Texts compared from the left, a beginning before the whole: an empty LastOn is always
     // older than the cut-off.
@@ -592,7 +605,7 @@ void VerifyUsersFile(Utility& utility) {
     const std::string name = UpperName(record);  // the work copy keeps the name as stored
     const IndexAnswer answer = index.LookUp(name);
     lines.MakeRoom();
-    WriteIn(windows, kLightGreen, name);
+    WriteIn(windows, kLightGreen, ControlBytesShown(name));
     if (answer == IndexAnswer::Unknown) {
       WriteIn(windows, kWhite, " Not found...");
       BlankInWork(utility, name);
@@ -658,7 +671,7 @@ void EditUserFile(Utility& utility) {
     std::int64_t place = 0;
     bool found = false;
     while (!found && utility.ReadRecord(work, record)) {
-      if (UpperName(record) == name) {
+      if (NamedAs(record, name)) {
         found = true;
       } else {
         ++place;

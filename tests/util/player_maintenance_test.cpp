@@ -567,6 +567,26 @@ TEST(DeleteUserByName, BlanksTheFirstOfTwoEqualNamesAndRebuildsAtNo) {
   ExpectBackAtThePullDown(rig, before);
 }
 
+// A name an older door stored with control bytes is listed with a "?" for each, as the door
+// shows it, and that shown name finds its player.
+TEST(DeleteUserByName, ANameWithControlBytesIsListedAndFoundAsShown) {
+  std::vector<PlayerRecord> file = {Make({"ANN LEE", "890101", 1}),
+                                    Make({"EVE \x1b]0;X\a\x9b" "2J", "890102", 2}),
+                                    Make({"BOB RAY", "890104", 3})};
+  {
+    UtilityRig rig;
+    Prepare(rig, Bytes(file));
+    rig.keys.Type("x");
+    EXPECT_FALSE(rig.Run(ListUsers));
+    EXPECT_EQ(Trimmed(rig.Shown()[0], 4).substr(0, 16), " EVE ?]0;X??2J  ");
+  }
+  UtilityRig rig;
+  Prepare(rig, Bytes(file));
+  rig.keys.Type("eve ?]0;x??2j\r").Type("n\r");
+  EXPECT_FALSE(rig.Run(DeleteUserByName));
+  EXPECT_EQ(rig.dir.Read("VORN.USR"), Renumbered({file[0], file[2]}));
+}
+
 TEST(DeleteUserByName, EscOrAnEmptyNameLeavesThePlayerFileUnchanged) {
   const std::string keys[] = {"\r", "\x1b", "ANN LEE\ry\r\x1b", "ANN LEE\ry\r\r", "ann\x1b"};
   for (const std::string& k : keys) {
