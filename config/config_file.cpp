@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "door/text_utils.h"
-#include "platform/text_file.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 namespace {

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "config/config_questions.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/file_rewrite.h"
-#include "platform/text_file.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/file_rewrite.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "door/door_layer.h"
-#include "platform/line_input.h"
-#include "platform/run_time_error.h"
+#include "platform/console/line_input.h"
+#include "platform/runtime/run_time_error.h"
 
 namespace brimwold {
 

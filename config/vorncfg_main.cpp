@@ -6,14 +6,14 @@
 
 #include "config/config_program.h"
 #include "door/door_layer.h"
-#include "platform/clock.h"
-#include "platform/descriptor_io.h"
-#include "platform/fatal_signals.h"
-#include "platform/keyboard.h"
-#include "platform/local_screen.h"
-#include "platform/program_options.h"
-#include "platform/run_time_error.h"
-#include "platform/teletype_view.h"
+#include "platform/base/clock.h"
+#include "platform/base/descriptor_io.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/local_screen.h"
+#include "platform/console/teletype_view.h"
+#include "platform/runtime/fatal_signals.h"
+#include "platform/runtime/program_options.h"
+#include "platform/runtime/run_time_error.h"
 
 namespace {
 

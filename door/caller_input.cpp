@@ -2,9 +2,9 @@
 // local keyboard and the line; typed lines with their echo; the carrier, time-limit and
 // keyboard-inactivity guards that run while the door waits.
 #include "door/door_layer.h"
-#include "door/text_utils.h"
-#include "platform/key_decoder.h"
-#include "platform/utf8_line.h"
+#include "platform/base/text_utils.h"
+#include "platform/console/key_decoder.h"
+#include "platform/line/utf8_line.h"
 
 namespace brimwold {
 

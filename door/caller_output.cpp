@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "door/door_layer.h"
-#include "door/text_utils.h"
-#include "platform/byte_scan.h"
+#include "platform/base/byte_scan.h"
+#include "platform/base/text_utils.h"
 
 namespace brimwold {
 

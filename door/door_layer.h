@@ -17,13 +17,13 @@
 #include "door/drop_files.h"
 #include "door/file_access.h"
 #include "door/pcboard_files.h"
-#include "door/pcboard_records.h"
+#include "door/records/pcboard_records.h"
 #include "door/serial_driver.h"
-#include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/keyboard.h"
-#include "platform/local_screen.h"
-#include "platform/serial_line.h"
+#include "platform/base/clock.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/local_screen.h"
+#include "platform/dos/dos_file.h"
+#include "platform/line/serial_line.h"
 
 namespace brimwold {
 

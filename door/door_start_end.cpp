@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "door/door_layer.h"
-#include "door/text_utils.h"
-#include "platform/dos_dir.h"
-#include "platform/telnet_line.h"
-#include "platform/text_file.h"
-#include "platform/utf8_line.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_dir.h"
+#include "platform/dos/text_file.h"
+#include "platform/line/telnet_line.h"
+#include "platform/line/utf8_line.h"
 
 namespace brimwold {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "door/text_utils.h"
-#include "platform/text_file.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 namespace {

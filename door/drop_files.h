@@ -9,8 +9,8 @@
 
 #include "door/file_access.h"
 #include "door/pcboard_files.h"
-#include "door/pcboard_records.h"
-#include "platform/clock.h"
+#include "door/records/pcboard_records.h"
+#include "platform/base/clock.h"
 
 namespace brimwold {
 

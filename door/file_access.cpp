@@ -1,8 +1,8 @@
 #include "door/file_access.h"
 
-#include "platform/dos_error.h"
-#include "platform/file_rewrite.h"
-#include "platform/text_file.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/file_rewrite.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <limits>
 
-#include "door/text_utils.h"
-#include "platform/descriptor_io.h"
-#include "platform/dos_path.h"
-#include "platform/text_file.h"
+#include "platform/base/descriptor_io.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "door/file_access.h"
-#include "door/pcboard_records.h"
-#include "platform/clock.h"
+#include "door/records/pcboard_records.h"
+#include "platform/base/clock.h"
 
 namespace brimwold {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/serial_line.h"
+#include "platform/base/clock.h"
+#include "platform/line/serial_line.h"
 
 namespace brimwold {
 

@@ -1,9 +1,9 @@
 // The sysop's view of and hand in the visit: the two status lines on rows 24 and 25, the
 // function keys, chat, the DOS shell, the node list, the printer and the short waits.
 #include "door/door_layer.h"
-#include "door/text_utils.h"
-#include "platform/dos_dir.h"
-#include "platform/dos_memory.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_dir.h"
+#include "platform/dos/dos_memory.h"
 
 namespace brimwold {
 

@@ -5,12 +5,12 @@
 #include <ostream>
 #include <string>
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/file_lock.h"
-#include "platform/file_rewrite.h"
-#include "platform/line_input.h"
+#include "platform/console/line_input.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/file_lock.h"
+#include "platform/dos/file_rewrite.h"
 
 namespace brimwold {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "game/player_record.h"
-#include "platform/run_time_error.h"
+#include "game/records/player_record.h"
+#include "platform/runtime/run_time_error.h"
 
 namespace brimwold {
 

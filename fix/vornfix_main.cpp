@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "fix/player_fix.h"
-#include "platform/fatal_signals.h"
-#include "platform/program_options.h"
-#include "platform/run_time_error.h"
+#include "platform/runtime/fatal_signals.h"
+#include "platform/runtime/program_options.h"
+#include "platform/runtime/run_time_error.h"
 
 namespace {
 

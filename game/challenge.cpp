@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "door/text_utils.h"
+#include "platform/base/text_utils.h"
 
 namespace brimwold {
 namespace {

@@ -2,9 +2,9 @@
 // guesses at the masked answer, and the settling of the result.
 #include <string>
 
-#include "door/text_utils.h"
 #include "game/challenge.h"
 #include "game/visit.h"
+#include "platform/base/text_utils.h"
 
 namespace brimwold {
 namespace {

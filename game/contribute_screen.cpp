@@ -1,8 +1,8 @@
 // A question from the caller for the new-question file, typed over a shaded field and confirmed.
 #include <string>
 
-#include "door/text_utils.h"
 #include "game/visit.h"
+#include "platform/base/text_utils.h"
 
 namespace brimwold {
 namespace {

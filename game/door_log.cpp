@@ -1,7 +1,7 @@
 #include "game/door_log.h"
 
-#include "door/text_utils.h"
-#include "platform/dos_error.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_error.h"
 
 namespace brimwold {
 

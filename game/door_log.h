@@ -6,7 +6,7 @@
 
 #include "door/file_access.h"
 #include "game/game_files.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace brimwold {
 

@@ -1,6 +1,6 @@
 #include "game/game_files.h"
 
-#include "platform/dos_error.h"
+#include "platform/dos/dos_error.h"
 
 namespace brimwold {
 

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "door/text_utils.h"
-#include "platform/dos_error.h"
-#include "platform/file_rewrite.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/file_rewrite.h"
 
 namespace brimwold {
 namespace {

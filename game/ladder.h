@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "door/file_access.h"
-#include "door/text_utils.h"
 #include "game/game_files.h"
-#include "game/player_record.h"
+#include "game/records/player_record.h"
+#include "platform/base/text_utils.h"
 
 namespace brimwold {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "door/text_utils.h"
 #include "game/visit.h"
+#include "platform/base/text_utils.h"
 
 namespace brimwold {
 namespace {

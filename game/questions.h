@@ -8,7 +8,7 @@
 
 #include "door/file_access.h"
 #include "game/game_files.h"
-#include "game/question_record.h"
+#include "game/records/question_record.h"
 
 namespace brimwold {
 

@@ -12,7 +12,7 @@
 #include "game/game_files.h"
 #include "game/ladder.h"
 #include "game/questions.h"
-#include "platform/file_lock.h"
+#include "platform/dos/file_lock.h"
 
 namespace brimwold {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "door/text_utils.h"
 #include "game/standings.h"
 #include "game/visit.h"
-#include "platform/dos_error.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_error.h"
 
 namespace brimwold {
 namespace {

@@ -8,14 +8,15 @@
 
 #include "door/door_layer.h"
 #include "game/main_flow.h"
-#include "platform/clock.h"
-#include "platform/descriptor_io.h"
-#include "platform/dos_dir.h"
-#include "platform/fatal_signals.h"
-#include "platform/local_console.h"
-#include "platform/printer_and_shell.h"
-#include "platform/program_options.h"
-#include "platform/serial_line.h"
+#include "platform/base/clock.h"
+#include "platform/base/descriptor_io.h"
+#include "platform/console/local_console.h"
+#include "platform/console/sysop_shell.h"
+#include "platform/dos/dos_dir.h"
+#include "platform/dos/printer.h"
+#include "platform/line/serial_line.h"
+#include "platform/runtime/fatal_signals.h"
+#include "platform/runtime/program_options.h"
 
 namespace {
 

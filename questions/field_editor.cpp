@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "door/text_utils.h"
+#include "platform/base/text_utils.h"
 
 namespace brimwold {
 namespace {

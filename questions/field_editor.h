@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/local_screen.h"
+#include "platform/base/clock.h"
+#include "platform/console/key_codes.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/local_screen.h"
 
 namespace brimwold {
 

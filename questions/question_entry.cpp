@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "door/text_utils.h"
-#include "platform/dos_error.h"
-#include "platform/text_file.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_file.h"
-#include "platform/local_screen.h"
+#include "platform/console/local_screen.h"
+#include "platform/dos/dos_file.h"
 #include "questions/field_editor.h"
 
 namespace brimwold {

@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
-#include "platform/clock.h"
-#include "platform/fatal_signals.h"
-#include "platform/local_console.h"
-#include "platform/program_options.h"
-#include "platform/run_time_error.h"
+#include "platform/base/clock.h"
+#include "platform/console/local_console.h"
+#include "platform/runtime/fatal_signals.h"
+#include "platform/runtime/program_options.h"
+#include "platform/runtime/run_time_error.h"
 #include "questions/field_editor.h"
 #include "questions/question_entry.h"
 

@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
-#include "door/pcboard_records.h"
-#include "door/text_utils.h"
-#include "platform/dos_error.h"
-#include "platform/file_lock.h"
-#include "platform/file_rewrite.h"
+#include "door/records/pcboard_records.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/file_lock.h"
+#include "platform/dos/file_rewrite.h"
 #include "util/paged_lines.h"
 
 namespace brimwold {

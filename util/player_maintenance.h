@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/player_record.h"
-#include "platform/dos_file.h"
+#include "game/records/player_record.h"
+#include "platform/dos/dos_file.h"
 #include "util/utility.h"
 
 namespace brimwold {

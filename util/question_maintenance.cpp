@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/question_record.h"
-#include "platform/text_file.h"
+#include "game/records/question_record.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 namespace {

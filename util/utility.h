@@ -35,17 +35,17 @@
 #include <string>
 #include <string_view>
 
-#include "door/text_utils.h"
-#include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/file_rewrite.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/local_screen.h"
-#include "platform/printer_and_shell.h"
-#include "platform/record_fields.h"
-#include "platform/run_time_error.h"
-#include "platform/text_windows.h"
+#include "platform/base/clock.h"
+#include "platform/base/record_fields.h"
+#include "platform/base/text_utils.h"
+#include "platform/console/key_codes.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/local_screen.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/file_rewrite.h"
+#include "platform/dos/printer.h"
+#include "platform/runtime/run_time_error.h"
+#include "platform/window_kit/text_windows.h"
 #include "questions/field_editor.h"
 
 namespace brimwold {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/text_file.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 namespace {

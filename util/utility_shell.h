@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/run_time_error.h"
-#include "platform/text_menus.h"
+#include "platform/runtime/run_time_error.h"
+#include "platform/window_kit/text_menus.h"
 #include "util/maintenance_operations.h"
 #include "util/utility.h"
 

@@ -5,7 +5,7 @@
 
 #include "config/config_file.h"
 #include "door/serial_driver.h"
-#include "platform/dos_error.h"
+#include "platform/dos/dos_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {

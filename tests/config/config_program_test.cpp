@@ -12,8 +12,8 @@
 
 #include "config/config_program.h"
 #include "door/door_layer.h"
-#include "platform/keyboard.h"
-#include "platform/local_screen.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/local_screen.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

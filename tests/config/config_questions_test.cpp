@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "door/serial_driver.h"
 #include "config/config_questions.h"
+#include "door/serial_driver.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {

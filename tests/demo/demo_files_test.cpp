@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "game/player_record.h"
-#include "game/question_record.h"
-#include "platform/dos_path.h"
-#include "platform/record_fields.h"
+#include "game/records/player_record.h"
+#include "game/records/question_record.h"
+#include "platform/base/record_fields.h"
+#include "platform/dos/dos_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {

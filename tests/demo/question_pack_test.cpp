@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "game/main_flow.h"
-#include "game/question_record.h"
-#include "platform/record_fields.h"
-#include "platform/text_file.h"
+#include "game/records/question_record.h"
+#include "platform/base/record_fields.h"
+#include "platform/dos/text_file.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/temp_dir.h"
 #include "tests/util/utility_rig.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "door/pcboard_records.h"
+#include "door/records/pcboard_records.h"
 
 namespace brimwold {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "door/pcboard_records.h"
+#include "door/records/pcboard_records.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fix/player_fix.h"
-#include "game/player_record.h"
-#include "platform/file_lock.h"
+#include "game/records/player_record.h"
+#include "platform/dos/file_lock.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 

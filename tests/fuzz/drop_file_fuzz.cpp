@@ -5,7 +5,7 @@
 
 #include "door/drop_files.h"
 #include "door/pcboard_files.h"
-#include "door/text_utils.h"
+#include "platform/base/text_utils.h"
 #include "tests/fuzz/fuzz_line.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/serial_line.h"
+#include "platform/line/serial_line.h"
 
 #define FUZZ_CHECK(condition) \
   do {                        \

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/telnet_line.h"
+#include "platform/line/telnet_line.h"
 #include "tests/fuzz/fuzz_line.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // arrives whole and decodes back to itself.
 #include <memory>
 
-#include "platform/utf8_line.h"
+#include "platform/line/utf8_line.h"
 #include "tests/fuzz/fuzz_line.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "door/text_utils.h"
 #include "game/ladder.h"
-#include "game/question_record.h"
-#include "platform/dos_error.h"
-#include "platform/file_lock.h"
+#include "game/records/question_record.h"
+#include "platform/base/text_utils.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/file_lock.h"
 #include "tests/support/door_rig.h"
 
 namespace brimwold {

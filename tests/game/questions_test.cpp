@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos_error.h"
+#include "platform/dos/dos_error.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "game/player_record.h"
-#include "game/question_record.h"
+#include "game/records/player_record.h"
+#include "game/records/question_record.h"
 
 namespace brimwold {
 namespace {

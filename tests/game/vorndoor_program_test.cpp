@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "door/pcboard_records.h"
+#include "door/records/pcboard_records.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

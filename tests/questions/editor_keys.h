@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/local_screen.h"
+#include "platform/console/local_screen.h"
 #include "tests/support/fake_keyboard.h"
 
 namespace brimwold::testing {

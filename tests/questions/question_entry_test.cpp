@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_error.h"
+#include "platform/dos/dos_error.h"
 #include "tests/questions/editor_keys.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_keyboard.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <span>
 
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace brimwold::testing {
 

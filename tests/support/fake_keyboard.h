@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "tests/support/fake_clock.h"
 
 namespace brimwold::testing {

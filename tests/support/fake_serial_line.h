@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/serial_line.h"
+#include "platform/base/clock.h"
+#include "platform/line/serial_line.h"
 
 namespace brimwold::testing {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/player_record.h"
+#include "game/records/player_record.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"

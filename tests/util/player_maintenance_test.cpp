@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "door/pcboard_records.h"
-#include "platform/dos_error.h"
-#include "platform/file_lock.h"
+#include "door/records/pcboard_records.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/file_lock.h"
 #include "tests/util/utility_rig.h"
 
 namespace brimwold {

@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/local_screen.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/local_screen.h"
 #include "tests/questions/editor_keys.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"

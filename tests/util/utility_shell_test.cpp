@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_lock.h"
+#include "platform/dos/file_lock.h"
 
 #include "tests/util/utility_rig.h"
 

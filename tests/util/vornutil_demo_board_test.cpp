@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "door/pcboard_records.h"
-#include "game/player_record.h"
-#include "platform/record_fields.h"
+#include "door/records/pcboard_records.h"
+#include "game/records/player_record.h"
+#include "platform/base/record_fields.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

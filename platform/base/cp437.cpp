@@ -1,0 +1,121 @@
+#include "platform/base/cp437.h"
+
+#include <array>
+
+namespace brimwold {
+namespace {
+
+constexpr std::array<char16_t, 32> kControlGlyphs = {
+    u' ',    0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+constexpr std::array<char16_t, 128> kHighGlyphs = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+char32_t Cp437CodePoint(std::uint8_t ch) {
+  if (ch < 0x20) return kControlGlyphs[ch];
+  if (ch == 0x7F) return 0x2302;
+  if (ch < 0x80) return ch;
+  return kHighGlyphs[ch - 0x80];
+}
+
+void AppendCp437Glyph(std::string& out, std::uint8_t ch) { AppendUtf8(out, Cp437CodePoint(ch)); }
+
+std::string TeletypeText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    auto ch = static_cast<std::uint8_t>(c);
+    if (ch < 0x80) {
+      out.push_back(c);
+    } else {
+      AppendUtf8(out, kHighGlyphs[ch - 0x80]);
+    }
+  }
+  return out;
+}
+
+std::optional<std::uint8_t> Cp437FromCodePoint(char32_t cp) {
+  if (cp < 0x80) return static_cast<std::uint8_t>(cp);
+  for (std::size_t i = 0; i < kHighGlyphs.size(); ++i) {
+    if (kHighGlyphs[i] == cp) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+std::string Cp437FromUtf8(std::string_view text, char unknown) {
+  Utf8Decoder decoder;
+  std::u32string characters;
+  for (char c : text) decoder.Feed(static_cast<std::uint8_t>(c), characters);
+  if (decoder.Pending()) characters.push_back(Utf8Decoder::kReplacement);  // cut off at the end
+  std::string out;
+  out.reserve(characters.size());
+  for (char32_t cp : characters) {
+    std::optional<std::uint8_t> pc = Cp437FromCodePoint(cp);
+    out.push_back(pc ? static_cast<char>(*pc) : unknown);
+  }
+  return out;
+}
+
+void Utf8Decoder::Feed(std::uint8_t byte, std::u32string& out) {
+  if (needed_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      partial_ = (partial_ << 6) | (byte & 0x3F);
+      if (--needed_ == 0) {
+        bool valid = partial_ >= minimum_ && partial_ <= 0x10FFFF &&
+                     !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
+        out.push_back(valid ? partial_ : kReplacement);
+      }
+      return;
+    }
+    needed_ = 0;
+    out.push_back(kReplacement);
+  }
+  if (byte < 0x80) {
+    out.push_back(byte);
+  } else if ((byte & 0xE0) == 0xC0) {
+    partial_ = byte & 0x1F, needed_ = 1, minimum_ = 0x80;
+  } else if ((byte & 0xF0) == 0xE0) {
+    partial_ = byte & 0x0F, needed_ = 2, minimum_ = 0x800;
+  } else if ((byte & 0xF8) == 0xF0) {
+    partial_ = byte & 0x07, needed_ = 3, minimum_ = 0x10000;
+  } else {
+    out.push_back(kReplacement);  // a stray continuation byte or an impossible lead byte
+  }
+}
+
+}  // namespace brimwold
