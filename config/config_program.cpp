@@ -17,19 +17,21 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 RunTimeError Fault(int number) { return RunTimeError{number, 0}; }
 
-void Show(DoorLayer& layer, ShownText shown, std::string_view after = {}) {
-  std::string text = layer.Colour(shown.slot);
+void Show(CallerOutput& out, ShownText shown, std::string_view after = {}) {
+  std::string text = out.Colour(shown.slot);
   text.append(shown.text);
   text.append(after);
-  layer.DisplayText(text);
+  out.DisplayText(text);
 }
 
-void ShowLine(DoorLayer& layer, ShownText shown, std::string_view after = {}) {
-  Show(layer, shown, after);
-  layer.NewLine();
+void ShowLine(CallerOutput& out, ShownText shown, std::string_view after = {}) {
+  Show(out, shown, after);
+  out.NewLine();
 }
 
-bool Written(const DosFile::Transfer& t, std::size_t size) { return t.error == 0 && t.count == size; }
+bool Written(const DosFile::Transfer& t, std::size_t size) {
+  return t.error == 0 && t.count == size;
+}
 
 // Making the backup over the configuration file itself would empty it before it is copied.
 bool IsTheBackup(const DosFile& oldFile) {
@@ -70,47 +72,48 @@ class OldValues {
 };
 
 // The title and the offer to stop before anything is touched.
-bool WantsToContinue(DoorLayer& layer, LineInput& in) {
-  layer.ClearLocalScreen();
-  ShowLine(layer, kCfgTitle);
-  ShowLine(layer, kCfgVersion);
-  layer.NewLine();
-  Show(layer, kCfgContinue);
+bool WantsToContinue(CallerOutput& out, LineInput& in) {
+  out.ClearLocalScreen();
+  ShowLine(out, kCfgTitle);
+  ShowLine(out, kCfgVersion);
+  out.NewLine();
+  Show(out, kCfgContinue);
   return UpperAnswer(in.ReadText()) == "Y";
 }
 
-std::string AskFileName(DoorLayer& layer, LineInput& in) {
-  layer.ClearLocalScreen();
-  ShowLine(layer, kCfgCapsNote);
-  ShowLine(layer, kCfgNamePrompt);
-  ShowLine(layer, kCfgNameDefault);
+std::string AskFileName(CallerOutput& out, LineInput& in) {
+  out.ClearLocalScreen();
+  ShowLine(out, kCfgCapsNote);
+  ShowLine(out, kCfgNamePrompt);
+  ShowLine(out, kCfgNameDefault);
   std::string name = in.ReadName();
   return name.empty() ? std::string(kDefaultConfigFile) : name;
 }
 
 // The old file, when it can be read at all, goes to the backup; `hasOld` tells whether it did.
-std::optional<RunTimeError> BackUpOldFile(DoorLayer& layer, const std::string& name, bool& hasOld) {
+std::optional<RunTimeError> BackUpOldFile(CallerOutput& out, const std::string& name,
+                                          bool& hasOld) {
   DosFile oldFile;
   hasOld = oldFile.Open(name, OpenMode::Read) == 0;
   if (!hasOld) return std::nullopt;
   if (IsTheBackup(oldFile)) return Fault(kDosAccessDenied);
-  Show(layer, kCfgBackingUp, name);
+  Show(out, kCfgBackingUp, name);
   if (auto fault = CopyToBackup(oldFile)) return fault;
-  ShowLine(layer, kCfgBackupDone);
+  ShowLine(out, kCfgBackupDone);
   return std::nullopt;
 }
 
-std::string AskLine(DoorLayer& layer, LineInput& in, const ConfigPass& pass, bool hasOld,
+std::string AskLine(CallerOutput& out, LineInput& in, const ConfigPass& pass, bool hasOld,
                     std::string_view oldValue) {
-  ShowLine(layer, ShownText{kCfgQuestionSlot, pass.Question()});
-  if (hasOld) ShowLine(layer, kCfgOld, oldValue);
-  Show(layer, kCfgNew);
+  ShowLine(out, ShownText{kCfgQuestionSlot, pass.Question()});
+  if (hasOld) ShowLine(out, kCfgOld, oldValue);
+  Show(out, kCfgNew);
   return in.ReadText();
 }
 
 // The 22 lines, asked in order. The new file takes the old one's place only when all 22 lines
 // are in it, so a failure or an interrupted run leaves the old file as it was.
-std::optional<RunTimeError> WriteConfigFile(DoorLayer& layer, LineInput& in,
+std::optional<RunTimeError> WriteConfigFile(CallerOutput& out, LineInput& in,
                                             const std::string& name, bool hasOld) {
   FileRewrite config;
   if (int err = config.Begin(name); err != 0) return Fault(err);
@@ -122,7 +125,7 @@ std::optional<RunTimeError> WriteConfigFile(DoorLayer& layer, LineInput& in,
   while (!pass.Done()) {
     std::string oldValue = old.Next();
     if (old.Failed()) return Fault(kRunErrorReadPastEnd);
-    std::string answer = pass.Asked() ? AskLine(layer, in, pass, hasOld, oldValue) : std::string();
+    std::string answer = pass.Asked() ? AskLine(out, in, pass, hasOld, oldValue) : std::string();
     std::string line = pass.Take(answer, oldValue);
     line.append(kLineEnd);
     if (!Written(config.Write(line), line.size())) return Fault(kRunErrorWrite);
@@ -133,17 +136,25 @@ std::optional<RunTimeError> WriteConfigFile(DoorLayer& layer, LineInput& in,
 
 }  // namespace
 
-std::optional<RunTimeError> RunConfigProgram(DoorLayer& layer, LineInput& in) {
-  layer.GraphicsMode = true;
-  // Without a visit the local echo is the only place text goes.
-  layer.Pcb.Display.Set(true);
-  if (!WantsToContinue(layer, in)) return std::nullopt;
-  std::string name = AskFileName(layer, in);
+ConfigOutput::ConfigOutput(const DoorDevices& devices)
+    : devices(devices),
+      files([&screen = *devices.screen](std::string_view line) {
+        screen.Write(line);
+        screen.Write("\r\n");
+      }),
+      output(devices, state, line, files) {
+  state.GraphicsMode = true;
+}
+
+std::optional<RunTimeError> RunConfigProgram(ConfigOutput& config, LineInput& in) {
+  CallerOutput& out = config.output;
+  if (!WantsToContinue(out, in)) return std::nullopt;
+  std::string name = AskFileName(out, in);
   bool hasOld = false;
-  if (auto fault = BackUpOldFile(layer, name, hasOld)) return fault;
-  if (auto fault = WriteConfigFile(layer, in, name, hasOld)) return fault;
-  layer.ClearLocalScreen();
-  ShowLine(layer, kCfgThanks);
+  if (auto fault = BackUpOldFile(out, name, hasOld)) return fault;
+  if (auto fault = WriteConfigFile(out, in, name, hasOld)) return fault;
+  out.ClearLocalScreen();
+  ShowLine(out, kCfgThanks);
   return std::nullopt;
 }
 

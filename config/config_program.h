@@ -4,16 +4,31 @@
 
 #include <optional>
 
-#include "door/door_layer.h"
+#include "door/caller_line.h"
+#include "door/caller_output.h"
+#include "door/door_devices.h"
+#include "door/file_access.h"
+#include "door/layer_state.h"
 #include "platform/console/line_input.h"
 #include "platform/runtime/run_time_error.h"
 
 namespace brimwold {
 
-// The whole dialogue. Text goes to the layer's local screen in the colours of its table; the
-// answers are lines of `in` (a line that is not there counts as Enter), the configuration
-// file's name taken as typed and its lines in the PC character set. nullopt for an orderly
-// end; otherwise what stopped the program.
-std::optional<RunTimeError> RunConfigProgram(DoorLayer& layer, LineInput& in);
+// What the dialogue shows its text with: the door's caller output without a caller, so only on
+// the local screen, in the colours of the default table.
+struct ConfigOutput {
+  explicit ConfigOutput(const DoorDevices& devices);
+
+  const DoorDevices& devices;
+  LayerState state;
+  CallerLine line;  // none: there is no caller
+  LayerFiles files;
+  CallerOutput output;
+};
+
+// The whole dialogue. The answers are lines of `in` (a line that is not there counts as Enter),
+// the configuration file's name taken as typed and its lines in the PC character set. nullopt
+// for an orderly end; otherwise what stopped the program.
+std::optional<RunTimeError> RunConfigProgram(ConfigOutput& out, LineInput& in);
 
 }  // namespace brimwold

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "config/config_program.h"
-#include "door/door_layer.h"
+#include "door/door_devices.h"
 #include "platform/base/clock.h"
 #include "platform/base/descriptor_io.h"
 #include "platform/console/keyboard.h"
@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
   devices.clock = &clock;
   devices.screen = &screen;
   devices.keyboard = &keyboard;
-  brimwold::DoorLayer layer(std::move(devices));
+  brimwold::ConfigOutput output(devices);
   // Typed text is taken in the character set the screen is shown in.
   brimwold::LineInput answers(std::cin, brimwold::LocaleIsUtf8());
-  std::optional<brimwold::RunTimeError> fault = brimwold::RunConfigProgram(layer, answers);
+  std::optional<brimwold::RunTimeError> fault = brimwold::RunConfigProgram(output, answers);
   screen.AttachView(nullptr);
   if (!fault) return 0;
   std::cerr << brimwold::FormatRunTimeError(*fault) << '\n';

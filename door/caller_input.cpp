@@ -1,7 +1,8 @@
-// Caller input and the visit guards: keys from the type-ahead, the sysop's input file, the
-// local keyboard and the line; typed lines with their echo; the carrier, time-limit and
-// keyboard-inactivity guards that run while the door waits.
-#include "door/door_layer.h"
+#include "door/caller_input.h"
+
+#include <algorithm>
+
+#include "platform/base/cp437.h"
 #include "platform/base/text_utils.h"
 #include "platform/console/key_decoder.h"
 #include "platform/line/utf8_line.h"
@@ -34,69 +35,113 @@ bool FilteredCode(int c) {
          (c >= 128 && c <= 168) || (c >= 224 && c <= 246) || (c >= 251 && c <= 254);
 }
 
+// The UTF-8 question to the caller's terminal: from the line's start a two-byte character, then
+// the cursor position request. A UTF-8 terminal has moved one column, any other two. What it
+// wrote is blanked again, on a terminal that showed the request as text too.
+constexpr std::string_view kUtf8Probe = "\r\xC3\xA9\x1b[6n";
+constexpr std::string_view kUtf8ProbeErased = "\r      \r";
+constexpr int kUtf8ProbeWaitMs = 1000;
+constexpr std::size_t kUtf8ProbeKeysAtMost = 256;  // typed meanwhile; more is no terminal's answer
+
+// Takes the first whole cursor position report (ESC [ row ; column R) out of what the caller
+// sent and gives its column.
+std::optional<int> TakeCursorReport(std::string& bytes) {
+  auto number = [&](std::size_t& at) {
+    int n = -1;
+    for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
+      n = std::min(9999, (n < 0 ? 0 : n * 10) + (bytes[at] - '0'));
+    }
+    return n;
+  };
+  for (std::size_t from = bytes.find('\x1b'); from != std::string::npos;
+       from = bytes.find('\x1b', from + 1)) {
+    std::size_t at = from + 1;
+    if (at == bytes.size() || bytes[at++] != '[') continue;
+    if (number(at) < 0 || at == bytes.size() || bytes[at++] != ';') continue;
+    int column = number(at);
+    if (column < 0 || at == bytes.size() || bytes[at] != 'R') continue;
+    bytes.erase(from, at + 1 - from);
+    return column;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::vector<Waitable*> DoorLayer::KeySources() {
+CallerInput::CallerInput(const DoorDevices& devices, LayerState& state, CallerLine& line,
+                         LayerFiles& files, CallerOutput& output)
+    : clock_(*devices.clock),
+      screen_(*devices.screen),
+      keyboard_(*devices.keyboard),
+      devices_(devices),
+      state_(state),
+      line_(line),
+      files_(files),
+      output_(output) {}
+
+std::vector<Waitable*> CallerInput::KeySources() {
   std::vector<Waitable*> sources;
   if (Waitable* keys = keyboard_.KeyWaiter()) sources.push_back(keys);
-  if (!LocalCaller && serial_) serial_->AddWaiters(sources);
+  if (SerialDriver* serial = line_.Driver(); serial && !state_.LocalCaller) {
+    serial->AddWaiters(sources);
+  }
   return sources;
 }
 
-int DoorLayer::GetKey() {
-  if (!TypeAhead.empty()) return TakeTypeAhead();
+int CallerInput::GetKey() {
+  if (!state_.TypeAhead.empty()) return TakeTypeAhead();
   if (inputFile_.IsOpen()) {
     char ch;
     DosFile::Transfer got = inputFile_.Read(&ch, 1);
     if (got.count == 1) {
-      LastKeyRemote = false;
+      state_.LastKeyRemote = false;
       return static_cast<unsigned char>(ch);
     }
     inputFile_.Close();
   }
-  char activityAtEntry = ActivityCode;
+  char activityAtEntry = state_.ActivityCode;
   int key = WaitForKey();
-  if (ActivityCode != activityAtEntry) SetActivity(activityAtEntry);
+  if (state_.ActivityCode != activityAtEntry) SetActivity(activityAtEntry);
   return key;
 }
 
 // Type-ahead holds the sysop's keys (typed during output, macros), so the chat's Esc typed
 // while the caller's text was shown still ends the chat.
-int DoorLayer::TakeTypeAhead() {
-  LastKeyRemote = false;
-  int key = static_cast<unsigned char>(TypeAhead.front());
-  TypeAhead.erase(0, 1);
+int CallerInput::TakeTypeAhead() {
+  state_.LastKeyRemote = false;
+  int key = static_cast<unsigned char>(state_.TypeAhead.front());
+  state_.TypeAhead.erase(0, 1);
   return key;
 }
 
-int DoorLayer::WaitForKey() {
-  if (serial_) {
-    serial_->Drain();
-    serial_->SetPauseChar(kNoPauseChar);
+int CallerInput::WaitForKey() {
+  if (SerialDriver* serial = line_.Driver()) {
+    serial->Drain();
+    serial->SetPauseChar(kNoPauseChar);
   }
   int start = clock_.Now().SecondOfDay();
   int lastElapsed = -1;
   for (;;) {
     TimeLimitCheck();
-    if (HangupSignalled()) CarrierCheck();
-    if (VisitOver) return kCarrierLost;
+    if (devices_.HangupSignalled()) CarrierCheck();
+    if (state_.VisitOver) return kCarrierLost;
     // Filled while waiting: an output abort's Enter, a macro, a key typed during a redraw.
-    if (!TypeAhead.empty()) return TakeTypeAhead();
+    if (!state_.TypeAhead.empty()) return TakeTypeAhead();
     if (keyboard_.KeyWaiting()) {
-      LastKeyRemote = false;
+      state_.LastKeyRemote = false;
       int key = keyboard_.ReadKey();
       if (key == 0) {
-        SysopKey(keyboard_.ReadKey());
+        hooks_.sysopKey(keyboard_.ReadKey());
         return kNoKey;
       }
       if (key == kNoPcCharacter) return '?';  // typed on the sysop's terminal, no PC form
       return key == kCarrierLost ? kNoKey : key;
     }
-    if (!LocalCaller && serial_) {
-      LastKeyRemote = true;
+    if (!state_.LocalCaller && line_.Driver()) {
+      state_.LastKeyRemote = true;
       if (!SerialAlive()) {
         CarrierCheck();
-        if (!SerialAlive() || VisitOver) return kCarrierLost;
+        if (!SerialAlive() || state_.VisitOver) return kCarrierLost;
       }
       if (std::optional<int> key = CallerKey()) return *key;
     }
@@ -114,20 +159,20 @@ int DoorLayer::WaitForKey() {
       continue;
     }
     lastElapsed = elapsed;
-    if (KeyboardTimeout > 0 && elapsed / 60 >= KeyboardTimeout) {
+    if (state_.KeyboardTimeout > 0 && elapsed / 60 >= state_.KeyboardTimeout) {
       KeyboardExpired();
       return kCarrierLost;
     }
     int mark = elapsed % 60;
     if (mark == 2 || mark == 30 || mark == 55 || mark == 58) {
-      StatusLine(0);
+      StatusLine();
       if (elapsed >= 55) {
-        if (ChatActive) {
+        if (state_.ChatActive) {
           start = now.SecondOfDay();
           lastElapsed = 0;
         } else {
           SetActivity('0');
-          Bell();
+          output_.Bell();
         }
       }
     }
@@ -138,7 +183,7 @@ int DoorLayer::WaitForKey() {
 // whole and never typed. The door's line has no cursor inside it, so Left and Delete erase the
 // last character as Backspace does, and the other keys are none. An LF behind a CR is the same
 // Enter; an LF alone (a client that ends its lines so) is Enter too.
-std::optional<int> DoorLayer::CallerKey() {
+std::optional<int> CallerInput::CallerKey() {
   while (callerKeys_.empty()) {
     if (callerBytes_.empty() && !ReadCallerByte()) return std::nullopt;
     std::vector<int> codes;
@@ -168,34 +213,35 @@ std::optional<int> DoorLayer::CallerKey() {
   return key;
 }
 
-bool DoorLayer::ReadCallerByte() {
-  while (serial_->SerialReady()) {
-    int byte = serial_->SerialRead();
+bool CallerInput::ReadCallerByte() {
+  SerialDriver& serial = *line_.Driver();
+  while (serial.SerialReady()) {
+    int byte = serial.SerialRead();
     if (byte == kCarrierLost) continue;  // never a key: it is the carrier-lost code
-    if (DriverEchoes()) serial_->EraseInputEcho(static_cast<std::uint8_t>(byte));
+    if (serial.EchoesLocally()) serial.EraseInputEcho(static_cast<std::uint8_t>(byte));
     callerBytes_.push_back(static_cast<char>(byte));
     return true;
   }
   return false;
 }
 
-bool DoorLayer::AwaitCallerByte(int ms) {
+bool CallerInput::AwaitCallerByte(int ms) {
   const std::int64_t end = clock_.Tick() + ms;
   for (;;) {
     if (ReadCallerByte()) return true;
     std::int64_t left = end - clock_.Tick();
     if (left <= 0 || !SerialAlive()) return false;
     std::vector<Waitable*> sources;
-    serial_->AddWaiters(sources);
+    line_.Driver()->AddWaiters(sources);
     clock_.Wait(static_cast<int>(left), sources);
   }
 }
 
-void DoorLayer::InputLine(std::string& text, std::size_t max) {
-  ColourReset();
-  if (LineCount > kLinesCountedAtMost) TypeAhead.clear();  // output was aborted
-  LineCount = 1;
-  DisplayText(text);
+void CallerInput::InputLine(std::string& text, std::size_t max) {
+  output_.ColourReset();
+  if (state_.LineCount > kLinesCountedAtMost) state_.TypeAhead.clear();  // output was aborted
+  state_.LineCount = 1;
+  output_.DisplayText(text);
   int key;
   do {
     key = GetKey();
@@ -204,7 +250,7 @@ void DoorLayer::InputLine(std::string& text, std::size_t max) {
       case 127:
         if (!text.empty()) {
           text.pop_back();
-          DisplayText(Bytes(kEraseChar));
+          output_.DisplayText(Bytes(kEraseChar));
         }
         break;
       case 9:
@@ -217,10 +263,10 @@ void DoorLayer::InputLine(std::string& text, std::size_t max) {
       case kNoKey:
         break;
       case 11:
-        AbortOutput();
+        output_.AbortOutput();
         break;
       case 27:
-        for (std::size_t i = text.size(); i > 0; --i) DisplayText(Bytes(kEraseChar));
+        for (std::size_t i = text.size(); i > 0; --i) output_.DisplayText(Bytes(kEraseChar));
         text.clear();
         break;
       case kCarrierLost:
@@ -229,138 +275,163 @@ void DoorLayer::InputLine(std::string& text, std::size_t max) {
         return;
       default:
         if (key < 32) {
-          DisplayText(Bytes(kControlTyped));
+          output_.DisplayText(Bytes(kControlTyped));
         } else {
           AddTypedChar(text, max, key);
         }
     }
-  } while (key != '\r' && !VisitOver);
+  } while (key != '\r' && !state_.VisitOver);
   MinutesLeftWarning();
 }
 
-void DoorLayer::AddTypedChar(std::string& text, std::size_t max, int key) {
+void CallerInput::AddTypedChar(std::string& text, std::size_t max, int key) {
   // What a UTF-8 line delivers from 128 up is a character the caller typed (its noise does not
   // decode), so accented letters are kept whatever the board's filter says.
-  if (!Dat.NoInputFilter && !CallerUtf8() && FilteredCode(key)) return;
+  if (!state_.Dat.NoInputFilter && !line_.Utf8() && FilteredCode(key)) return;
   if (text.size() >= max) {
-    DisplayText(Bytes(kLineFull));
+    output_.DisplayText(Bytes(kLineFull));
     return;
   }
-  if (screen_.Column() >= 80) NewLine();
+  if (screen_.Column() >= 80) output_.NewLine();
   text.push_back(static_cast<char>(key));
-  DisplayChar(static_cast<char>(key));
+  output_.DisplayChar(static_cast<char>(key));
 }
 
-void DoorLayer::MinutesLeftWarning() {
+void CallerInput::MinutesLeftWarning() {
   int m = TimeLeft();
-  if (m == LastWarned || RunMode != '-') return;
-  LastWarned = m;
+  if (m == lastWarned_ || state_.RunMode != '-') return;
+  lastWarned_ = m;
   if (m >= 5) return;
-  NewLine();
-  ColourText(1, "Warning: Automatic disconnect in (");
-  ColourText(2, IntToText(m));
-  ColourText(1, ") minute");
-  DisplayLine(m == 1 ? "!" : "s!");
-  Bell();
+  output_.NewLine();
+  output_.ColourText(1, "Warning: Automatic disconnect in (");
+  output_.ColourText(2, IntToText(m));
+  output_.ColourText(1, ") minute");
+  output_.DisplayLine(m == 1 ? "!" : "s!");
+  output_.Bell();
 }
 
-void DoorLayer::Prompt(std::string_view prompt, std::string_view hint) {
-  ColourText(3, prompt);
-  DisplayText(" ");
-  ColourText(2, hint);
+void CallerInput::Prompt(std::string_view prompt, std::string_view hint) {
+  output_.ColourText(3, prompt);
+  output_.DisplayText(" ");
+  output_.ColourText(2, hint);
 }
 
-void DoorLayer::ReadAnswer(int width) {
-  InputText.clear();
-  InputLine(InputText, 255);
-  UpperCase(InputText);
+void CallerInput::ReadAnswer(int width) {
+  state_.InputText.clear();
+  InputLine(state_.InputText, 255);
+  UpperCase(state_.InputText);
   if (width <= 0) {
-    NewLine();
+    output_.NewLine();
   } else {
-    EraseLine(width + static_cast<int>(InputText.size()));
+    output_.EraseLine(width + static_cast<int>(state_.InputText.size()));
   }
-  if (InputText.size() >= 3) {
-    std::string_view tail = std::string_view(InputText).substr(InputText.size() - 3);
+  if (state_.InputText.size() >= 3) {
+    std::string_view tail = std::string_view(state_.InputText).substr(state_.InputText.size() - 3);
     if (tail == " NS" || tail == ";NS") {
-      InputText.resize(InputText.size() - 3);
-      LineCount = kNonStop;
+      state_.InputText.resize(state_.InputText.size() - 3);
+      state_.LineCount = kNonStop;
     }
   }
 }
 
-void DoorLayer::PromptLine(std::string_view prompt, std::string_view hint) {
-  bool printerEcho = PrinterEcho;
-  bool captureWasOpen = debugCapture_.IsOpen();
-  PrinterEcho = false;
-  if (captureWasOpen) debugCapturePaused_ = true;
+void CallerInput::PromptLine(std::string_view prompt, std::string_view hint) {
+  bool printerEcho = state_.PrinterEcho;
+  bool captureWasOpen = output_.DebugCaptureOpen();
+  state_.PrinterEcho = false;
+  if (captureWasOpen) output_.PauseDebugCapture(true);
   Prompt(prompt, hint);
   ReadAnswer(static_cast<int>(prompt.size() + hint.size()) + 12);
-  LineCount = 1;
-  PrinterEcho = printerEcho;
-  debugCapturePaused_ = false;
+  state_.LineCount = 1;
+  state_.PrinterEcho = printerEcho;
+  output_.PauseDebugCapture(false);
 }
 
-void DoorLayer::PromptInput(std::string_view prompt, std::string_view hint) {
+void CallerInput::PromptInput(std::string_view prompt, std::string_view hint) {
   do {
     Prompt(prompt, hint);
     ReadAnswer(0);
-  } while (LineCount >= kLinesStopped && !VisitOver);
+  } while (state_.LineCount >= kLinesStopped && !state_.VisitOver);
 }
 
-void DoorLayer::PressEnter() {
-  NewLine();
+void CallerInput::PressEnter() {
+  output_.NewLine();
   PromptLine("Press (Enter) to continue:", "");
-  InputText.clear();
+  state_.InputText.clear();
 }
 
-void DoorLayer::CarrierCheck() {
-  if (inCarrierCheck_ || VisitOver || signedOff_) return;
+void CallerInput::CarrierCheck() {
+  if (inCarrierCheck_ || state_.VisitOver || state_.SignedOff) return;
   // A local caller has no line to lose, but the BBS taking the node down or the sysop's
   // terminal closing ends the visit all the same.
-  if (LocalCaller && !HangupSignalled()) return;
+  if (state_.LocalCaller && !devices_.HangupSignalled()) return;
   // A remote caller's line not open yet (or one that would not open): nothing was lost, the
   // fatal path says what failed.
-  if (!LocalCaller && !serial_) return;
+  if (!state_.LocalCaller && !line_.Driver()) return;
   inCarrierCheck_ = true;
   if (!SerialAlive()) {
     // A drop shorter than two seconds is line noise, not a hang-up.
-    if (!HangupSignalled() && !lineTakesNothing_) Delay(2000);
+    if (!devices_.HangupSignalled() && !state_.LineTakesNothing) output_.Delay(2000);
     if (!SerialAlive()) {
-      if (RunMode == '-' || RunMode == 'N') {
-        NewLine();
-        ShowAndLog("Carrier Lost ...", true);
+      if (state_.RunMode == '-' || state_.RunMode == 'N') {
+        output_.NewLine();
+        ShowAndLog("Carrier Lost ...");
       }
-      VisitOver = true;
+      state_.VisitOver = true;
     }
   }
   inCarrierCheck_ = false;
 }
 
-void DoorLayer::TimeLimitCheck() {
+void CallerInput::TimeLimitCheck() {
   if (inTimeLimitCheck_) return;
   inTimeLimitCheck_ = true;
-  if ((RunMode == '-' || RunMode == 'N') && !ChatActive && !VisitOver && TimeLeft() <= 0) {
-    VisitOver = true;
-    NewLine();
-    ShowAndLog("Time Limit Exceeded!", true);
+  if ((state_.RunMode == '-' || state_.RunMode == 'N') && !state_.ChatActive && !state_.VisitOver &&
+      TimeLeft() <= 0) {
+    state_.VisitOver = true;
+    output_.NewLine();
+    ShowAndLog("Time Limit Exceeded!");
   }
   inTimeLimitCheck_ = false;
 }
 
-void DoorLayer::KeyboardExpired() {
-  NewLine();
-  ShowAndLog("Keyboard Time Expired!", true);
-  VisitOver = true;
+void CallerInput::KeyboardExpired() {
+  output_.NewLine();
+  ShowAndLog("Keyboard Time Expired!");
+  state_.VisitOver = true;
 }
 
-bool DoorLayer::CallerUtf8() const { return utf8Line_ != nullptr && utf8Line_->On(); }
-
-bool DoorLayer::SerialAlive() {
-  return serial_ && !lineTakesNothing_ && serial_->CarrierPresent() && !HangupSignalled();
+bool CallerInput::SerialAlive() {
+  SerialDriver* serial = line_.Driver();
+  return serial && !state_.LineTakesNothing && serial->CarrierPresent() &&
+         !devices_.HangupSignalled();
 }
 
-bool DoorLayer::HangupSignalled() const {
-  return devices_.hangupSignal != nullptr && *devices_.hangupSignal != 0;
+bool CallerInput::OpenInputFile(std::string_view name) {
+  return files_.Open(inputFile_, name, OpenMode::Read);
+}
+
+void CallerInput::AskTerminalForUtf8() {
+  SerialDriver& serial = *line_.Driver();
+  serial.SerialSend(kUtf8Probe);
+  serial.Drain();
+  const std::int64_t end = clock_.Tick() + kUtf8ProbeWaitMs;
+  std::optional<int> column;
+  while (!(column = TakeCursorReport(callerBytes_))) {
+    std::int64_t left = end - clock_.Tick();
+    if (left <= 0 || callerBytes_.size() >= kUtf8ProbeKeysAtMost) break;
+    if (!AwaitCallerByte(static_cast<int>(left))) break;
+  }
+  serial.SerialSend(kUtf8ProbeErased);
+  serial.Drain();
+  bool utf8 = column == 2;
+  if (utf8) {
+    // What the caller typed before the switch arrived as bytes, some of them still in the
+    // driver's ring: it is decoded as the rest will be.
+    int inRing = SerialRing::kSize;
+    while (inRing-- > 0 && ReadCallerByte()) continue;
+    callerBytes_ = Cp437FromUtf8(callerBytes_);
+  }
+  line_.utf8->SetOn(utf8);
 }
 
 }  // namespace brimwold

@@ -1,19 +1,19 @@
-// Caller output: every character the caller sees goes through DisplayText, which sends it to
-// the line, the debug capture, the printer and the sysop's screen; colours, the "More:" pause
-// and display files with their $-codes.
+#include "door/caller_output.h"
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
-#include "door/door_layer.h"
 #include "platform/base/byte_scan.h"
 #include "platform/base/text_utils.h"
+#include "platform/dos/text_file.h"
 
 namespace brimwold {
 
 namespace {
 
 constexpr char kEsc = 27;
-constexpr char kCtrlZ = 26;
 constexpr std::size_t kFileLineMax = 128;
 constexpr std::size_t kTextMax = 255;
 constexpr std::int64_t kLineCarrierEveryMs = 100;
@@ -35,13 +35,6 @@ constexpr ControlSet kControlCharacters = ControlSet::All();
 const char* NextLineByte(const char* from, const char* to) {
   return from + kFileLineBytes.Find(reinterpret_cast<const std::uint8_t*>(from),
                                     static_cast<std::size_t>(to - from));
-}
-
-// At least `everyMs` since `last` (or the clock went back): then `last` becomes `now`.
-bool Due(std::int64_t now, std::int64_t& last, std::int64_t everyMs) {
-  if (now - last < everyMs && now >= last) return false;
-  last = now;
-  return true;
 }
 
 std::string Spaced(int n) { return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' '); }
@@ -78,47 +71,56 @@ void HomeAfterClears(std::string& line, std::size_t& matched) {
 
 }  // namespace
 
-void DoorLayer::LocalKeyDuringOutput() {
-  if (!keyboard_.KeyWaiting()) return;
-  int key = keyboard_.ReadKey();
-  if (key == 0) {
-    SysopKey(keyboard_.ReadKey());
-  } else if (key == 11) {
-    AbortOutput();
-  } else if (key != kCarrierLost && TypeAhead.size() < 128) {
-    TypeAhead.push_back(static_cast<char>(key));
-  }
+CallerOutput::CallerOutput(const DoorDevices& devices, LayerState& state, CallerLine& line,
+                           LayerFiles& files)
+    : clock_(*devices.clock),
+      screen_(*devices.screen),
+      keyboard_(*devices.keyboard),
+      devices_(devices),
+      state_(state),
+      line_(line),
+      files_(files),
+      localKeyLook_(kLocalKeyEveryMs),
+      localDraw_(kLocalDrawEveryMs, 0),
+      lineCarrierLook_(kLineCarrierEveryMs) {
+  ColourTable = {"0", "1;31", "1;32", "1;33", "1;34", "1;35", "1;36", "1;37", "0"};
 }
 
-void DoorLayer::ServeSysopDuringOutput() {
+bool CallerOutput::LoadColours(std::string_view name) {
+  DosFile file;
+  if (!files_.OpenTextRead(file, name)) return false;
+  TextReader reader(file);
+  reader.ReadLine();  // the first line is a title
+  for (int slot = 1; slot <= 8; ++slot) ColourTable[slot] = reader.ReadLine().substr(0, 8);
+  return true;
+}
+
+void CallerOutput::ServeSysopDuringOutput() {
   std::int64_t tick = clock_.Tick();
-  if (!localKeyLooked_ || Due(tick, lastLocalKeyTick_, kLocalKeyEveryMs)) {
-    localKeyLooked_ = true;
-    lastLocalKeyTick_ = tick;
-    LocalKeyDuringOutput();
-  }
-  if (Due(tick, lastDrawTick_, kLocalDrawEveryMs)) DrawLocal();
+  if (localKeyLook_.Due(tick) && hooks_.serveSysop) hooks_.serveSysop();
+  if (localDraw_.Due(tick)) DrawLocal();
 }
 
-void DoorLayer::DrawLocalWhenDue() {
-  if (Due(clock_.Tick(), lastDrawTick_, kLocalDrawEveryMs)) DrawLocal();
+void CallerOutput::DrawLocalWhenDue() {
+  if (localDraw_.Due(clock_.Tick())) DrawLocal();
 }
 
 // Drawn as before a wait for a key, whose step also takes in a resized terminal.
-void DoorLayer::DrawLocal() {
+void CallerOutput::DrawLocal() {
   drawnGeneration_ = screen_.Generation();
   if (Waitable* keys = keyboard_.KeyWaiter()) keys->BeforeWait();
   screen_.Present();
 }
 
-int DoorLayer::MsToNextDraw() {
+int CallerOutput::MsToNextDraw() {
   DrawLocalWhenDue();
   if (screen_.Generation() == drawnGeneration_) return -1;  // nothing new to show
-  std::int64_t since = clock_.Tick() - lastDrawTick_;
-  return static_cast<int>(std::clamp<std::int64_t>(kLocalDrawEveryMs - since, 1, kLocalDrawEveryMs));
+  std::int64_t since = localDraw_.SinceLast(clock_.Tick());
+  return static_cast<int>(
+      std::clamp<std::int64_t>(kLocalDrawEveryMs - since, 1, kLocalDrawEveryMs));
 }
 
-void DoorLayer::DisplayText(std::string_view text) {
+void CallerOutput::DisplayText(std::string_view text) {
   ServeSysopDuringOutput();
   // Printable text that starts inside a scroll window above the status lines only ever wraps
   // and scrolls there, as its split pieces would: it goes out whole.
@@ -146,15 +148,16 @@ void DoorLayer::DisplayText(std::string_view text) {
   }
 }
 
-void DoorLayer::SendOut(std::string_view text) {
-  if (!LocalCaller && serial_) serial_->SerialSend(text);
+void CallerOutput::SendOut(std::string_view text) {
+  SerialDriver* serial = line_.Driver();
+  if (!state_.LocalCaller && serial) serial->SerialSend(text);
   if (debugCapture_.IsOpen() && !debugCapturePaused_) debugCapture_.Write(text.data(), text.size());
-  if (PrinterEcho) PrintText(text);
-  if (Pcb.Display.On() && !DriverEchoes()) LocalEcho(text);
+  if (state_.PrinterEcho && hooks_.print) hooks_.print(text);
+  if (LocalDisplay() && !line_.DriverEchoes()) LocalEcho(text);
 }
 
-void DoorLayer::LocalEcho(std::string_view text) {
-  if ((screen_.Row() == 24 || screen_.Row() == 25) && StatusShown) {
+void CallerOutput::LocalEcho(std::string_view text) {
+  if ((screen_.Row() == 24 || screen_.Row() == 25) && state_.StatusShown) {
     screen_.GotoXY(screen_.Column(), 23);
     screen_.Write("\n");
   }
@@ -162,66 +165,61 @@ void DoorLayer::LocalEcho(std::string_view text) {
     screen_.Write("\n");
     return;
   }
-  if (text.front() == '\a' && Pcb.CallerAlarm.chars[0] == ' ') text.remove_prefix(1);
+  if (text.front() == '\a' && state_.Pcb.CallerAlarm.chars[0] == ' ') text.remove_prefix(1);
   if (!text.empty()) screen_.ConsoleWrite(text);
 }
 
-void DoorLayer::Spaces(int n) { DisplayText(Spaced(n)); }
+void CallerOutput::Spaces(int n) { DisplayText(Spaced(n)); }
 
-void DoorLayer::NewLine() {
-  if (serial_) serial_->WaitOutputAtMost(SerialDriver::kSendLowMark);
+void CallerOutput::NewLine() {
+  if (SerialDriver* serial = line_.Driver()) serial->WaitOutputAtMost(SerialDriver::kSendLowMark);
   DisplayChar('\r');
   DisplayChar('\n');
   // Non-stop lasts until the next input, and counting never takes the count to a stop.
-  if (LineCount >= 0 && LineCount < kLinesCountedAtMost) {
-    LineCount = static_cast<std::int16_t>(LineCount + 1);
+  std::int16_t& lines = state_.LineCount;
+  if (lines >= 0 && lines < kLinesCountedAtMost) {
+    lines = static_cast<std::int16_t>(lines + 1);
   }
   // A stream of lines looks at the carrier a few times a second, not at every line end.
-  std::int64_t tick = clock_.Tick();
-  if (tick - lastLineCarrierTick_ >= kLineCarrierEveryMs || tick < lastLineCarrierTick_ ||
-      !lineCarrierChecked_) {
-    lineCarrierChecked_ = true;
-    lastLineCarrierTick_ = tick;
-    CarrierCheck();
-  }
+  if (lineCarrierLook_.Due(clock_.Tick()) && hooks_.carrierCheck) hooks_.carrierCheck();
 }
 
-void DoorLayer::DisplayLine(std::string_view text) {
+void CallerOutput::DisplayLine(std::string_view text) {
   DisplayText(text);
   NewLine();
 }
 
-std::string DoorLayer::Colour(int slot) {
-  if (!GraphicsMode || slot < 0 || slot > 8) return "";
+std::string CallerOutput::Colour(int slot) {
+  if (!state_.GraphicsMode || slot < 0 || slot > 8) return "";
   std::string escape = std::string(1, kEsc) + "[" + ColourTable[slot] + "m";
-  if (escape == LastColour) return "";
-  LastColour = escape.substr(0, 8);
+  if (escape == lastColour_) return "";
+  lastColour_ = escape.substr(0, 8);
   return escape;
 }
 
-void DoorLayer::ColourText(int slot, std::string_view text) {
+void CallerOutput::ColourText(int slot, std::string_view text) {
   std::string out = Colour(slot);
   out.append(text);
   DisplayText(out);
 }
 
-void DoorLayer::ColourReset() { DisplayText(Colour(0)); }
+void CallerOutput::ColourReset() { DisplayText(Colour(0)); }
 
 // The local clear takes the status lines with it: they are drawn again with the new screen, not
 // seconds later at a wait's redraw.
-void DoorLayer::ClearScreen() {
+void CallerOutput::ClearScreen() {
   DisplayText(std::string(kScreenClear) + std::string(kHome));
-  if (StatusShown) StatusLine(0);
+  if (state_.StatusShown && hooks_.statusLine) hooks_.statusLine(0);
 }
 
-void DoorLayer::ClearToEol() { DisplayText("\x1b[K"); }
+void CallerOutput::ClearToEol() { DisplayText("\x1b[K"); }
 
-void DoorLayer::GotoXY(int x, int y) {
+void CallerOutput::GotoXY(int x, int y) {
   DisplayText("\x1b[" + std::to_string(y & 0xFF) + ";" + std::to_string(x & 0xFF) + "f");
 }
 
-void DoorLayer::EraseLine(int n) {
-  if (GraphicsMode) {
+void CallerOutput::EraseLine(int n) {
+  if (state_.GraphicsMode) {
     DisplayText("\r\x1b[K");
   } else {
     DisplayText("\r" + Spaced(n) + "\r");
@@ -229,40 +227,42 @@ void DoorLayer::EraseLine(int n) {
   ColourReset();
 }
 
-void DoorLayer::AbortOutput() {
-  if (serial_) serial_->AbortOutput();
-  LineCount = kLinesStopped;
-  TypeAhead = "\r";
+void CallerOutput::AbortOutput() {
+  if (SerialDriver* serial = line_.Driver()) serial->AbortOutput();
+  state_.LineCount = kLinesStopped;
+  state_.TypeAhead = "\r";
 }
 
-bool DoorLayer::MorePrompt() {
-  TimeLimitCheck();
-  if (VisitOver || LineCount >= kLinesStopped) return true;
-  if (NoPaging) return false;
-  std::string savedInput = InputText;
+bool CallerOutput::MorePrompt() {
+  if (hooks_.timeLimitCheck) hooks_.timeLimitCheck();
+  std::int16_t& lines = state_.LineCount;
+  if (state_.VisitOver || lines >= kLinesStopped) return true;
+  if (state_.NoPaging || !hooks_.promptLine) return false;
+  std::string& answer = state_.InputText;
+  std::string savedInput = answer;
   bool stop = false;
-  int pageLength = User.PageLength;
-  if (LineCount > pageLength && pageLength > 10) {
+  int pageLength = state_.User.PageLength;
+  if (lines > pageLength && pageLength > 10) {
     for (;;) {
       ColourText(3, "(");
       ColourText(1, IntToText(TimeLeft()) + " left");
       ColourText(3, ") ");
-      PromptLine("More:", "(Enter) or (Y)es, (N)o, (NS)non-stop? ");
-      LineCount = 1;
+      hooks_.promptLine("More:", "(Enter) or (Y)es, (N)o, (NS)non-stop? ");
+      lines = 1;
       std::size_t end = 0;
       auto delimiter = [](char c) {
         return static_cast<unsigned char>(c) <= ' ' || c == ';' || c == ',';
       };
-      while (end < InputText.size() && !delimiter(InputText[end])) ++end;
-      std::string word = InputText.substr(0, end);
-      std::string rest = InputText.substr(std::min(end + 1, InputText.size()));
+      while (end < answer.size() && !delimiter(answer[end])) ++end;
+      std::string word = answer.substr(0, end);
+      std::string rest = answer.substr(std::min(end + 1, answer.size()));
       char first = word.empty() ? '\0' : word[0];
-      if (first == 'N' || VisitOver) {
+      if (first == 'N' || state_.VisitOver) {
         if (word.size() > 1 && word[1] == 'S') {
-          LineCount = kNonStop;
+          lines = kNonStop;
         } else {
           stop = true;
-          LineCount = kLinesStopped;
+          lines = kLinesStopped;
         }
         break;
       }
@@ -270,32 +270,32 @@ bool DoorLayer::MorePrompt() {
       if (first == 'F') FileFlagDialog(rest);
     }
   }
-  InputText = savedInput;
+  answer = savedInput;
   return stop;
 }
 
-void DoorLayer::FileFlagDialog(std::string rest) {
+void CallerOutput::FileFlagDialog(std::string rest) {
   std::string reply = TrimLeft(rest);
   if (reply.empty()) {
-    if (!FlaggedFiles.empty()) DisplayLine("Flagged files: " + FlaggedFiles);
-    PromptInput("Filename(s) to flag:", "(U)nflag, (Enter)=none? ");
-    reply = InputText;
+    if (!flaggedFiles_.empty()) DisplayLine("Flagged files: " + flaggedFiles_);
+    if (hooks_.promptInput) hooks_.promptInput("Filename(s) to flag:", "(U)nflag, (Enter)=none? ");
+    reply = state_.InputText;
   }
   if (reply == "U") {
-    FlaggedFiles.clear();
+    flaggedFiles_.clear();
   } else if (!reply.empty()) {
-    if (!FlaggedFiles.empty()) FlaggedFiles += ' ';
-    FlaggedFiles += reply;
-    if (FlaggedFiles.size() > kTextMax) FlaggedFiles.resize(kTextMax);
+    if (!flaggedFiles_.empty()) flaggedFiles_ += ' ';
+    flaggedFiles_ += reply;
+    if (flaggedFiles_.size() > kTextMax) flaggedFiles_.resize(kTextMax);
   }
 }
 
-void DoorLayer::DisplayFileMode(std::string_view name, int mode) {
+void CallerOutput::DisplayFileMode(std::string_view name, int mode) {
   if (MorePrompt()) return;
   std::string base(name);
-  std::string language = Pcb.Language.Trimmed();
+  std::string language = state_.Pcb.Language.Trimmed();
   std::vector<std::string> choices;
-  if (GraphicsMode) {
+  if (state_.GraphicsMode) {
     choices.push_back(base + "G" + language);
     choices.push_back(base + "G");
   }
@@ -324,7 +324,7 @@ void DoorLayer::DisplayFileMode(std::string_view name, int mode) {
     const char* at = block.data();
     const char* end = at + got;
     while (at < end && !done) {
-      LastColour.clear();  // the file may have changed colours by itself
+      lastColour_.clear();  // the file may have changed colours by itself
       // The run up to the next line end, Ctrl-Z, or the end of the 128-character piece.
       const char* stop = NextLineByte(at, std::min(end, at + (kFileLineMax - line.size())));
       line.append(at, stop);
@@ -345,10 +345,10 @@ void DoorLayer::DisplayFileMode(std::string_view name, int mode) {
   }
   if (!line.empty()) FlushFileLine(line, mode, false);
   files_.Close(file);
-  if (started_) StatusLine(0);
+  if (state_.Started && hooks_.statusLine) hooks_.statusLine(0);
 }
 
-void DoorLayer::FlushFileLine(std::string& line, int mode, bool lineEnd) {
+void CallerOutput::FlushFileLine(std::string& line, int mode, bool lineEnd) {
   if (mode == 2) {
     if (!line.empty() && line[0] == ';') line[0] = ' ';
     HomeAfterClears(line, fileClearMatched_);
@@ -364,8 +364,8 @@ void DoorLayer::FlushFileLine(std::string& line, int mode, bool lineEnd) {
   ReplaceDollarCodes(line);
   if (line.size() > 3 && line[0] == kEsc && line[1] == '[' && (line[3] == 'J' || line[2] == 'u')) {
     screen_.SetWindowBottom(25);
-    StatusShown = false;
-    LineCount = 0;
+    state_.StatusShown = false;
+    state_.LineCount = 0;
   }
   HomeAfterClears(line, fileClearMatched_);
   DisplayText(line);
@@ -376,28 +376,61 @@ void DoorLayer::FlushFileLine(std::string& line, int mode, bool lineEnd) {
   }
 }
 
-void DoorLayer::ReplaceDollarCodes(std::string& line) {
+void CallerOutput::ReplaceDollarCodes(std::string& line) {
   if (line.find('$') == std::string::npos) return;
-  std::string scratch = IntToText(User.ScratchByte) + Dat.ArchiveExtension;
+  const UserRecord& user = state_.User;
+  const PcboardDat& dat = state_.Dat;
+  const PcboardSys& sys = state_.Pcb;
+  std::string scratch = IntToText(user.ScratchByte) + dat.ArchiveExtension;
   const std::pair<std::string_view, std::function<std::string()>> codes[] = {
-      {"$C$", [&] { return Pcb.Connect.Get(); }},
-      {"$B$", [&] { return Pcb.PortSpeed.Get(); }},
-      {"$N$", [&] { return IntToText(Port + 1); }},
+      {"$C$", [&] { return sys.Connect.Get(); }},
+      {"$B$", [&] { return sys.PortSpeed.Get(); }},
+      {"$N$", [&] { return IntToText(state_.Port + 1); }},
       {"$R$", [&] { return std::string("\\$DOOR.RES"); }},
-      {"$@$", [&] { return "@" + SystemDir + "\\$DOOR.NAM"; }},
-      {"$FIRST$", [&] { return CallerFirstName; }},
+      {"$@$", [&] { return "@" + state_.SystemDir + "\\$DOOR.NAM"; }},
+      {"$FIRST$", [&] { return state_.CallerFirstName; }},
       {"$SCRATCH$", [&] { return scratch; }},
       {"$MAIL$", [&] { return scratch; }},
-      {"$SYSOP$", [&] { return Dat.SysopName; }},
-      {"$NAME$", [&] { return CallerName; }},
-      {"$CONF$", [&] { return IntToText(User.ConfByte); }},
+      {"$SYSOP$", [&] { return dat.SysopName; }},
+      {"$NAME$", [&] { return state_.CallerName; }},
+      {"$CONF$", [&] { return IntToText(user.ConfByte); }},
       {"$TIME$", [&] { return IntToText(TimeLeft()); }},
-      {"$NODE$", [&] { return Dat.NodeText; }},
+      {"$NODE$", [&] { return dat.NodeText; }},
   };
   for (const auto& [code, value] : codes) {
     if (line.find(code) != std::string::npos) ReplaceCode(line, code, value());
   }
   if (line.size() > kTextMax) line.resize(kTextMax);
+}
+
+// The line stays served while the time passes.
+void CallerOutput::Delay(int ms) {
+  screen_.Present();
+  auto signalled = [this] { return devices_.HangupSignalled(); };
+  if (SerialDriver* serial = line_.Driver()) {
+    serial->Delay(ms, signalled);
+    return;
+  }
+  std::int64_t until = clock_.Tick() + ms;
+  for (std::int64_t now = clock_.Tick(); now < until && !signalled(); now = clock_.Tick()) {
+    clock_.Sleep(static_cast<int>(until - now));
+  }
+}
+
+void CallerOutput::Idle() {
+  screen_.Present();
+  clock_.Sleep(10);
+}
+
+void CallerOutput::OpenDebugCapture() {
+  std::string name = "DEBUG";
+  if (state_.Dat.MultiNode) name += state_.Dat.NodeText;
+  name += ".OUT";
+  if (!files_.OpenTextAppend(debugCapture_, name)) return;
+  LocalTime now = clock_.Now();
+  std::string first = DateText(now) + " " + TimeText(now) + " (" + state_.ConnectSpeed + ") " +
+                      state_.CallerName + "\r\n";
+  debugCapture_.Write(first);
 }
 
 }  // namespace brimwold

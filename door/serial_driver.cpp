@@ -121,7 +121,7 @@ std::uint8_t SerialDriver::SerialRead() {
     WaitFor([this] { return !receive_.Empty() || !line_.Carrier(); });
     if (receive_.Empty()) {
       paused_ = false;
-      return kCarrierLostKey;
+      return kCarrierLost;
     }
   }
   std::uint8_t byte = *receive_.Take();
@@ -214,7 +214,7 @@ void SerialDriver::Receive(std::uint8_t byte) {
     if (abortHandler_) abortHandler_();
     return;
   }
-  if (byte == kCarrierLostKey) return;
+  if (byte == kCarrierLost) return;
   receive_.Put(byte);  // a full ring drops it
 }
 

@@ -18,7 +18,8 @@
 
 namespace brimwold {
 
-inline constexpr std::uint8_t kCarrierLostKey = 227;
+// What a read gives once the carrier is gone; never a key the caller typed.
+inline constexpr int kCarrierLost = 227;
 inline constexpr std::uint8_t kPauseKey = 19;  // Ctrl-S
 inline constexpr std::uint8_t kNoPauseChar = 255;
 inline constexpr std::uint8_t kAbortKey = 11;  // Ctrl-K

@@ -1,6 +1,5 @@
-// The sysop's view of and hand in the visit: the two status lines on rows 24 and 25, the
-// function keys, chat, the DOS shell, the node list, the printer and the short waits.
-#include "door/door_layer.h"
+#include "door/sysop_console.h"
+
 #include "platform/base/text_utils.h"
 #include "platform/dos/dos_dir.h"
 #include "platform/dos/dos_memory.h"
@@ -29,9 +28,38 @@ std::string MmDdYy(const std::string& yymmdd) {
 
 }  // namespace
 
+SysopConsole::SysopConsole(const DoorDevices& devices, LayerState& state, CallerLine& line,
+                           LayerFiles& files, CallerOutput& output, CallerInput& input)
+    : clock_(*devices.clock),
+      screen_(*devices.screen),
+      keyboard_(*devices.keyboard),
+      devices_(devices),
+      state_(state),
+      line_(line),
+      files_(files),
+      output_(output),
+      input_(input) {}
+
+void SysopConsole::LocalLine(std::string_view text) {
+  screen_.Write(text);
+  screen_.Write("\r\n");
+}
+
+void SysopConsole::LocalKeyDuringOutput() {
+  if (!keyboard_.KeyWaiting()) return;
+  int key = keyboard_.ReadKey();
+  if (key == 0) {
+    SysopKey(keyboard_.ReadKey());
+  } else if (key == 11) {
+    output_.AbortOutput();
+  } else if (key != kCarrierLost && state_.TypeAhead.size() < 128) {
+    state_.TypeAhead.push_back(static_cast<char>(key));
+  }
+}
+
 // --- status lines -------------------------------------------------------------------------
 
-void DoorLayer::StatusText(std::string_view text, std::uint8_t attribute) {
+void SysopConsole::StatusText(std::string_view text, std::uint8_t attribute) {
   // Drawn cell by cell so that the bottom row never wraps or scrolls.
   int column = screen_.Column();
   int row = screen_.Row();
@@ -43,13 +71,13 @@ void DoorLayer::StatusText(std::string_view text, std::uint8_t attribute) {
   statusColumn_ = column;
 }
 
-void DoorLayer::StatusPadTo(int column) {
+void SysopConsole::StatusPadTo(int column) {
   int from = statusColumn_;
   if (from < column) StatusText(std::string(static_cast<std::size_t>(column - from), ' '),
                                 kStatusAttribute);
 }
 
-void DoorLayer::StatusSetup() {
+void SysopConsole::StatusSetup() {
   screen_.SetAttribute(kNormalAttribute);
   if (screen_.Row() >= kStatusRow) screen_.Write("\r\n\r\n");
   screen_.SetWindowBottom(23);
@@ -57,15 +85,15 @@ void DoorLayer::StatusSetup() {
   StatusLine(0);
 }
 
-void DoorLayer::StatusLine(int page) {
+void SysopConsole::StatusLine(int page) {
   if (inStatusLine_) return;
   inStatusLine_ = true;
-  StatusShown = true;
-  CarrierCheck();
+  state_.StatusShown = true;
+  input_.CarrierCheck();
   int noteColumn = screen_.Column();
   int noteRow = std::min(screen_.Row(), 23);
   screen_.SetWindowBottom(25);
-  if (!Pcb.Display.On()) {
+  if (!state_.Pcb.Display.On()) {
     screen_.SetAttribute(kNormalAttribute);
     screen_.Clear();
     noteColumn = 1;
@@ -87,20 +115,20 @@ void DoorLayer::StatusLine(int page) {
       statusColumn_ = 1;
       StatusText(kHelpLine2, kStatusAttribute);
     } else {
-      if (Dat.MultiNode) {
-        StatusText(Dat.NodeText, kNormalAttribute);
+      if (state_.Dat.MultiNode) {
+        StatusText(state_.Dat.NodeText, kNormalAttribute);
         StatusText(" ", kStatusAttribute);
       } else {
         StatusText(" ", kStatusAttribute);
       }
       if (page == 3) {
-        StatusText(" " + User.PhoneA.Get() + " /  " + User.PhoneB.Get() + "  E/D: " +
-                       User.ExpiryDate.Get() + "  P/W: " + std::string(12, '*'),
+        StatusText(" " + state_.User.PhoneA.Get() + " /  " + state_.User.PhoneB.Get() + "  E/D: " +
+                       state_.User.ExpiryDate.Get() + "  P/W: " + std::string(12, '*'),
                    kStatusAttribute);
         StatusPadTo(80);
         screen_.GotoXY(1, 25);
         statusColumn_ = 1;
-        StatusText("  C1: " + User.Comment1.Get() + "   C2: " + User.Comment2.Get(),
+        StatusText("  C1: " + state_.User.Comment1.Get() + "   C2: " + state_.User.Comment2.Get(),
                    kStatusAttribute);
         StatusPadTo(80);
       } else if (page == 2) {
@@ -121,110 +149,108 @@ void DoorLayer::StatusLine(int page) {
   inStatusLine_ = false;
 }
 
-void DoorLayer::DrawNormalStatus() {
-  std::string line = "(" + ConnectSpeed + (Pcb.SpeedFlag.On() ? "G" : "") + ") " + CallerName +
-                     " - " + User.City.Get();
+void SysopConsole::DrawNormalStatus() {
+  const PcboardSys& sys = state_.Pcb;
+  const UserRecord& user = state_.User;
+  std::string line = "(" + state_.ConnectSpeed + (sys.SpeedFlag.On() ? "G" : "") + ") " +
+                     state_.CallerName + " - " + user.City.Get();
   StatusText(line, kStatusAttribute);
-  int doorColumn = 67 - static_cast<int>(DoorName.size());
+  int doorColumn = 67 - static_cast<int>(state_.DoorName.size());
   screen_.GotoXY(std::max(1, doorColumn), kStatusRow);
   statusColumn_ = std::max(1, doorColumn);
-  StatusText(DoorName + " " + Pcb.LogonTime.Get(), kStatusAttribute);
-  StatusText(std::string(1, Pcb.SysopNext), kBlinkAttribute);
+  StatusText(state_.DoorName + " " + sys.LogonTime.Get(), kStatusAttribute);
+  StatusText(std::string(1, sys.SysopNext), kBlinkAttribute);
   StatusText(TimeText(clock_.Now()) + " ", kStatusAttribute);
   screen_.GotoXY(1, 25);
   statusColumn_ = 1;
-  int level = EffectiveSecurityLevel(User, Dat.ExpiryApplies, DateStamp(clock_.Now()));
+  int level = EffectiveSecurityLevel(user, state_.Dat.ExpiryApplies, DateStamp(clock_.Now()));
   std::string second;
   if (level > 0) {
-    second = " (" + MmDdYy(User.DateLastOn.Get()) + ")  #On=" + IntToText(User.TimesOn.Get()) +
-             "  Sec" + IntToText(User.LastConference) + "=" + IntToText(level) +
-             "  Up=" + IntToText(User.Uploads.Get()) + "/" + IntToText(MbfToK(User.UploadBytes)) +
-             "k  Dn=" + IntToText(User.Downloads.Get()) + "/" +
-             IntToText(MbfToK(User.DownloadBytes)) + "k";
+    second = " (" + MmDdYy(user.DateLastOn.Get()) + ")  #On=" + IntToText(user.TimesOn.Get()) +
+             "  Sec" + IntToText(user.LastConference) + "=" + IntToText(level) +
+             "  Up=" + IntToText(user.Uploads.Get()) + "/" + IntToText(MbfToK(user.UploadBytes)) +
+             "k  Dn=" + IntToText(user.Downloads.Get()) + "/" +
+             IntToText(MbfToK(user.DownloadBytes)) + "k";
   }
   second += "  (";
-  if (Pcb.Printer.On()) second += 'P';
-  if (Pcb.PageBell.On()) second += 'B';
-  if (Pcb.CallerAlarm.On()) second += 'A';
+  if (sys.Printer.On()) second += 'P';
+  if (sys.PageBell.On()) second += 'B';
+  if (sys.CallerAlarm.On()) second += 'A';
   second += ")";
-  if (PrinterEcho) second += 'P';
-  if (debugCapture_.IsOpen()) second += 'F';
+  if (state_.PrinterEcho) second += 'P';
+  if (output_.DebugCaptureOpen()) second += 'F';
   StatusText(second, kStatusAttribute);
   StatusPadTo(66);
   screen_.GotoXY(66, 25);
   statusColumn_ = 66;
-  StatusText(std::string(1, ActivityCode) + " (Home)=Help ", kStatusAttribute);
+  StatusText(std::string(1, state_.ActivityCode) + " (Home)=Help ", kStatusAttribute);
 }
 
-void DoorLayer::StatusClear() {
+void SysopConsole::StatusClear() {
   screen_.SetWindowBottom(25);
   screen_.ClearRow(25, 1);
   screen_.ClearRow(24, 1);
   screen_.GotoXY(1, 23);
-  StatusShown = false;
+  state_.StatusShown = false;
 }
 
-void DoorLayer::SetActivity(char code) {
-  if (code == ActivityCode) return;
-  TimeLeft();
-  ActivityCode = code;
+void SysopConsole::SetActivity(char code) {
+  if (code == state_.ActivityCode) return;
+  if (hooks_.timeLeft) hooks_.timeLeft();
+  state_.ActivityCode = code;
   StatusLine(0);
 }
 
 // --- the sysop's keys ---------------------------------------------------------------------
 
-bool DoorLayer::KeyWaiting() { return keyboard_.KeyWaiting(); }
-
-int DoorLayer::ReadKey() { return keyboard_.ReadKey(); }
-
-void DoorLayer::ToggleFlag(FlagText& flag) {
+void SysopConsole::ToggleFlag(FlagText& flag) {
   // A flag that begins with '-' goes to " 0", anything else to "-1".
   flag.Set(!flag.On());
 }
 
-void DoorLayer::SysopKey(int scan) {
+void SysopConsole::SysopKey(int scan) {
   switch (scan) {
     case 0x17: InputFilePrompt(); break;
-    case 0x19: PrinterEcho = !PrinterEcho; break;
+    case 0x19: state_.PrinterEcho = !state_.PrinterEcho; break;
     case 0x21: ToggleDebugCapture(); break;
-    case 0x2D: Pcb.SysopNext = Pcb.SysopNext == 'X' ? ' ' : 'X'; break;
+    case 0x2D: state_.Pcb.SysopNext = state_.Pcb.SysopNext == 'X' ? ' ' : 'X'; break;
     case 0x30: LocalLine(DiagnosticLine()); break;
-    case 0x31: Pcb.SysopNext = Pcb.SysopNext == 'N' ? ' ' : 'N'; break;
+    case 0x31: state_.Pcb.SysopNext = state_.Pcb.SysopNext == 'N' ? ' ' : 'N'; break;
     case 0x32:
       NodeList();
-      TypeAhead = "\r";
-      LineCount = kLinesStopped;
+      state_.TypeAhead = "\r";
+      state_.LineCount = kLinesStopped;
       break;
-    case 0x3D: ToggleFlag(Pcb.Printer); break;
-    case 0x3E: ToggleFlag(Pcb.PageBell); break;
+    case 0x3D: ToggleFlag(state_.Pcb.Printer); break;
+    case 0x3E: ToggleFlag(state_.Pcb.PageBell); break;
     case 0x3F: DosShell(); break;
-    case 0x41: ToggleFlag(Pcb.CallerAlarm); break;
+    case 0x41: ToggleFlag(state_.Pcb.CallerAlarm); break;
     case 0x42:
-      VisitOver = true;
-      NewLine();
+      state_.VisitOver = true;
+      output_.NewLine();
       ShowAndLog("Automatic Disconnect Completed!", true);
       break;
-    case 0x43: ToggleFlag(Pcb.Display); break;
+    case 0x43: ToggleFlag(state_.Pcb.Display); break;
     case 0x44:
-      if (!ChatActive) {
+      if (!state_.ChatActive) {
         Chat();
-        TypeAhead = "\r";
-        LineCount = kLinesStopped;
+        state_.TypeAhead = "\r";
+        state_.LineCount = kLinesStopped;
       }
       break;
     case 0x48:
-      Pcb.CreditMinutes.Set(Pcb.CreditMinutes.Get() + 5);
-      EventCheck(true);
+      state_.Pcb.CreditMinutes.Set(state_.Pcb.CreditMinutes.Get() + 5);
+      if (hooks_.eventCheck) hooks_.eventCheck(true);
       break;
     case 0x50:
-      Pcb.CreditMinutes.Set(Pcb.CreditMinutes.Get() - 5);
-      EventCheck(true);
+      state_.Pcb.CreditMinutes.Set(state_.Pcb.CreditMinutes.Get() - 5);
+      if (hooks_.eventCheck) hooks_.eventCheck(true);
       break;
     default:
       if (scan >= 0x54 && scan <= 0x5D) {
-        std::string macro = Dat.MacroTexts[static_cast<std::size_t>(scan - 0x54)] + "\r";
+        std::string macro = state_.Dat.MacroTexts[static_cast<std::size_t>(scan - 0x54)] + "\r";
         if (macro.size() > 128) macro.resize(128);
-        TypeAhead = macro;
+        state_.TypeAhead = macro;
       }
   }
   int page = 0;
@@ -234,52 +260,53 @@ void DoorLayer::SysopKey(int scan) {
   StatusLine(page);
 }
 
-std::string DoorLayer::DiagnosticLine() {
+std::string SysopConsole::DiagnosticLine() {
   // The stack position and the free memory, as far as this machine can tell them.
   int marker = 0;
   auto stack = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&marker) & 0xFFFF);
   return IntToText(static_cast<long>(stack)) + "/" + std::to_string(FreeMemoryBytes());
 }
 
-void DoorLayer::InputFilePrompt() {
-  if (inputFile_.IsOpen()) {
-    inputFile_.Close();
+void SysopConsole::InputFilePrompt() {
+  if (input_.InputFileOpen()) {
+    input_.CloseInputFile();
     return;
   }
-  NewLine();
-  PromptLine("Input from what file:", "(Enter)=none? ");
-  if (!InputText.empty()) files_.Open(inputFile_, InputText, OpenMode::Read);
-  InputText.clear();
+  output_.NewLine();
+  input_.PromptLine("Input from what file:", "(Enter)=none? ");
+  std::string& name = state_.InputText;
+  if (!name.empty()) input_.OpenInputFile(name);
+  name.clear();
 }
 
-void DoorLayer::ToggleDebugCapture() {
-  if (debugCapture_.IsOpen()) {
-    CloseDebugCapture();
+void SysopConsole::ToggleDebugCapture() {
+  if (output_.DebugCaptureOpen()) {
+    output_.CloseDebugCapture();
   } else {
-    OpenDebugCapture();
+    output_.OpenDebugCapture();
   }
 }
 
-void DoorLayer::Chat() {
-  ChatActive = true;
-  Pcb.Display.Set(true);
-  NewLine();
-  NewLine();
+void SysopConsole::Chat() {
+  state_.ChatActive = true;
+  state_.Pcb.Display.Set(true);
+  output_.NewLine();
+  output_.NewLine();
   screen_.Write("Press (ESC) to exit chat mode.  ");
   ShowAndLog("Sysop CHAT active at " + TimeText(clock_.Now()), true);
-  DisplayFile("TSLCHAT");
+  output_.DisplayFile("TSLCHAT");
   int previous = 0;
   for (;;) {
     SetActivity('7');
-    int key = GetKey();
+    int key = input_.GetKey();
     if (key == kCarrierLost) break;
-    if (key == 27 && !LastKeyRemote) break;
-    DisplayText(Colour(LastKeyRemote ? 7 : 2));
+    if (key == 27 && !state_.LastKeyRemote) break;
+    output_.DisplayText(output_.Colour(state_.LastKeyRemote ? 7 : 2));
     int column = screen_.Column();
     switch (key) {
       case 8:
       case 127:
-        if (column > 1) DisplayText("\b \b");
+        if (column > 1) output_.DisplayText("\b \b");
         break;
       case 10:
       case 26:
@@ -288,69 +315,70 @@ void DoorLayer::Chat() {
         break;
       case ' ':
         if (column < 79) {
-          DisplayChar(' ');
+          output_.DisplayChar(' ');
         } else {
-          NewLine();
+          output_.NewLine();
         }
         break;
       case '\r':
-        NewLine();
+        output_.NewLine();
         break;
       default:
-        if ((previous == ' ' && column > 68) || column > 78) NewLine();
-        DisplayChar(static_cast<char>(key));
+        if ((previous == ' ' && column > 68) || column > 78) output_.NewLine();
+        output_.DisplayChar(static_cast<char>(key));
     }
     previous = key;
   }
-  NewLine();
+  output_.NewLine();
   ShowAndLog("Sysop CHAT ended at " + TimeText(clock_.Now()), true);
-  DisplayText(Colour(8));
-  ChatActive = false;
+  output_.DisplayText(output_.Colour(8));
+  state_.ChatActive = false;
 }
 
-void DoorLayer::DosShell() {
+void SysopConsole::DosShell() {
   screen_.Clear();
-  NewLine();
-  NewLine();
+  output_.NewLine();
+  output_.NewLine();
   ShowAndLog("Sysop exited to DOS at " + TimeText(clock_.Now()), true);
-  if (serial_) serial_->Drain();
+  if (SerialDriver* serial = line_.Driver()) serial->Drain();
   LocalLine("");
-  LocalLine("Type EXIT to return to " + DoorName);
+  LocalLine("Type EXIT to return to " + state_.DoorName);
   screen_.Present();
-  if (devices_.runShell) devices_.runShell(comspec_);
+  if (devices_.runShell) devices_.runShell(devices_.Environment("COMSPEC"));
   ChangeDirectory(startDir_);
   screen_.Clear();
-  LineCount = 1;
-  NewLine();
-  NewLine();
+  state_.LineCount = 1;
+  output_.NewLine();
+  output_.NewLine();
   ShowAndLog("Sysop back from DOS at " + TimeText(clock_.Now()), true);
-  LineCount = kLinesStopped;
-  TypeAhead = "\r";
+  state_.LineCount = kLinesStopped;
+  state_.TypeAhead = "\r";
 }
 
-void DoorLayer::NodeList() {
+void SysopConsole::NodeList() {
   std::optional<std::vector<NodeStatusRecord>> records =
-      ReadNodeStatus(files_, Dat.NodeStatusPath);
+      ReadNodeStatus(files_, state_.Dat.NodeStatusPath);
   if (!records) return;
-  NewLine();
-  DisplayLine("Node          Status                     Caller");
-  DisplayLine("----   ---------------------   -------------------------");
+  output_.NewLine();
+  output_.DisplayLine("Node          Status                     Caller");
+  output_.DisplayLine("----   ---------------------   -------------------------");
   for (const NodeStatusRecord& record : *records) {
-    if (MorePrompt()) break;
-    DisplayText(" ");
-    ColourText(1, record.NodeNumber.Get());
-    DisplayText("    ");
-    ColourText(2, PadCut(std::string(NodeStatusText(record.StatusLetter)), 21));
-    DisplayText("   ");
-    ColourText(6, TrimRight(record.CallerName.Get()));
-    if (record.CallerCity.chars[0] != ' ') DisplayText(" (" + record.CallerCity.Get() + ")");
-    NewLine();
+    if (output_.MorePrompt()) break;
+    output_.DisplayText(" ");
+    output_.ColourText(1, record.NodeNumber.Get());
+    output_.DisplayText("    ");
+    output_.ColourText(2, PadCut(std::string(NodeStatusText(record.StatusLetter)), 21));
+    output_.DisplayText("   ");
+    output_.ColourText(6, TrimRight(record.CallerName.Get()));
+    if (record.CallerCity.chars[0] != ' ')
+      output_.DisplayText(" (" + record.CallerCity.Get() + ")");
+    output_.NewLine();
   }
 }
 
 // --- printer and waits ----------------------------------------------------------------------
 
-void DoorLayer::PrintText(std::string_view text) {
+void SysopConsole::PrintText(std::string_view text) {
   if (!devices_.print) return;
   std::string plain;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -365,26 +393,8 @@ void DoorLayer::PrintText(std::string_view text) {
       ++i;  // ESC and the byte after it
     }
   }
-  devices_.print("LPT" + Dat.PrinterNumber, plain);
+  devices_.print("LPT" + state_.Dat.PrinterNumber, plain);
 }
 
-// The BBS taking the node down (SIGTERM, SIGHUP) cuts every delay short: the door is to end.
-void DoorLayer::Delay(int ms) {
-  screen_.Present();
-  auto signalled = [this] { return HangupSignalled(); };
-  if (serial_) {
-    serial_->Delay(ms, signalled);  // the line stays served while the time passes
-    return;
-  }
-  std::int64_t until = clock_.Tick() + ms;
-  for (std::int64_t now = clock_.Tick(); now < until && !signalled(); now = clock_.Tick()) {
-    clock_.Sleep(static_cast<int>(until - now));
-  }
-}
-
-void DoorLayer::Idle() {
-  screen_.Present();
-  clock_.Sleep(10);
-}
 
 }  // namespace brimwold

@@ -68,6 +68,26 @@ class Clock {
   void Sleep(int ms) { Wait(ms, {}); }
 };
 
+// An every-N-ms rule on the clock's tick: Due once `everyMs` have passed since it last was (or
+// the clock went back), and the first time when it starts without a last time.
+class Interval {
+ public:
+  explicit Interval(std::int64_t everyMs, std::optional<std::int64_t> last = std::nullopt)
+      : everyMs_(everyMs), last_(last) {}
+  // True when due at `now`, which then counts as the last time.
+  bool Due(std::int64_t now) {
+    if (last_ && now - *last_ < everyMs_ && now >= *last_) return false;
+    last_ = now;
+    return true;
+  }
+  std::int64_t SinceLast(std::int64_t now) const { return now - last_.value_or(now); }
+  std::int64_t EveryMs() const { return everyMs_; }
+
+ private:
+  std::int64_t everyMs_;
+  std::optional<std::int64_t> last_;
+};
+
 // The machine's clock: local time from the system, waits in poll(2).
 class SystemClock final : public Clock {
  public:

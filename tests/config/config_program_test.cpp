@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config_program.h"
-#include "door/door_layer.h"
+#include "door/door_devices.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/local_screen.h"
 #include "tests/support/fake_clock.h"
@@ -60,10 +60,10 @@ class ConfigProgramTest : public ::testing::Test {
     devices.clock = &clock_;
     devices.screen = &screen_;
     devices.keyboard = &keyboard_;
-    DoorLayer layer(std::move(devices));
+    ConfigOutput output(devices);
     std::istringstream in(typed);
     LineInput answers(in, utf8);
-    return RunConfigProgram(layer, answers);
+    return RunConfigProgram(output, answers);
   }
 
   TempDir dir_;

@@ -680,7 +680,7 @@ TEST(DoorOutput, FileFlagsAtThePause) {
     door.DisplayFile("LONG.TXT");
   });
   EXPECT_NE(rig.Sent().find("Filename(s) to flag:"), std::string::npos);
-  EXPECT_EQ(rig.layer->FlaggedFiles, "A.ZIP B.ZIP");
+  EXPECT_EQ(rig.layer->FlaggedFiles(), "A.ZIP B.ZIP");
   EXPECT_NE(rig.Sent().find("line 60\r\n"), std::string::npos);
 }
 

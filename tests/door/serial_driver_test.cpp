@@ -283,7 +283,7 @@ TEST_F(SerialDriverTest, ReadGives227WhenTheCarrierGoesAndNeverDeliversACaller22
   driver.Kick();
   ASSERT_TRUE(driver.Paused());
   line.SetCarrier(false, 1500);
-  EXPECT_EQ(driver.SerialRead(), kCarrierLostKey);
+  EXPECT_EQ(driver.SerialRead(), kCarrierLost);
   EXPECT_EQ(clock.Tick(), 1500);
   EXPECT_FALSE(driver.Paused());
 }
@@ -381,7 +381,7 @@ TEST_F(BiosDriverTest, ASendToAStalledModemWaitsForRoom) {
 
 TEST_F(BiosDriverTest, ReadGives227WhenTheCarrierGoes) {
   line.SetCarrier(false, 300);
-  EXPECT_EQ(driver.SerialRead(), kCarrierLostKey);
+  EXPECT_EQ(driver.SerialRead(), kCarrierLost);
   EXPECT_EQ(clock.Tick(), 300);
 }
 

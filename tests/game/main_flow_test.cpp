@@ -161,7 +161,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   expectedPlain += " \r\n" + Centre("Have you tried your luck lately!") + "\r\n";
   EXPECT_EQ(p.File("BLT1"), expectedPlain);
 
-  auto esc = [&](int slot) { return "\x1b[" + p.rig->layer->ColourTable[slot] + "m"; };
+  auto esc = [&](int slot) { return "\x1b[" + p.rig->layer->ColourTable()[slot] + "m"; };
   std::string expectedAnsi = esc(6) + Centre("Demo Board presents") + "\r\n" + esc(7) +
                              Centre("Brimwold") + "\r\n \r\n" + esc(1) + Centre("SMITH     ") +
                              "\r\n \r\n" + esc(7) + Centre("QUILL      __________") + "\r\n \r\n";
@@ -203,7 +203,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   EXPECT_NE(p.sent.find("You now have 2500 total points."), std::string::npos);
   EXPECT_NE(p.sent.find("Thank you for playing"), std::string::npos);
   EXPECT_NE(p.sent.find("Returning you back to  "), std::string::npos);
-  std::string reset = "\x1b[" + p.rig->layer->ColourTable[0] + "m";
+  std::string reset = "\x1b[" + p.rig->layer->ColourTable()[0] + "m";
   EXPECT_EQ(p.sent.substr(p.sent.size() - reset.size()), reset);
 }
 
@@ -397,7 +397,7 @@ TEST(Visit, StoredNamesWithControlBytesAreShownAndWrittenWithQuestionMarks) {
   Played p = Play(game, "y\rx\r\r2\r\rparis\r\r\r\r\r\r");
   ASSERT_EQ(p.code, 0);
   EXPECT_FALSE(p.cutShort);
-  EXPECT_NE(p.sent.find("2 - \x1b[" + p.rig->layer->ColourTable[6] + "m" + shown),
+  EXPECT_NE(p.sent.find("2 - \x1b[" + p.rig->layer->ColourTable()[6] + "m" + shown),
             std::string::npos)
       << "the offer";
   EXPECT_NE(p.sent.find("You have challenged " + shown), std::string::npos);
