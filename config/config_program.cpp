@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/config_questions.h"
+#include "config/config_prompts.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/file_rewrite.h"
@@ -102,7 +102,7 @@ std::optional<RunTimeError> BackUpOldFile(DoorLayer& layer, const std::string& n
 
 std::string AskLine(DoorLayer& layer, LineInput& in, const ConfigPass& pass, bool hasOld,
                     std::string_view oldValue) {
-  ShowLine(layer, ShownText{kCfgQuestionSlot, pass.Question()});
+  ShowLine(layer, ShownText{kCfgPromptSlot, pass.Prompt()});
   if (hasOld) ShowLine(layer, kCfgOld, oldValue);
   Show(layer, kCfgNew);
   return in.ReadText();

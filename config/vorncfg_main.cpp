@@ -1,4 +1,4 @@
-// VORNCFG: writes the door's configuration file, question by question, on the sysop's terminal
+// VORNCFG: writes the door's configuration file, prompt by prompt, on the sysop's terminal
 // in its normal line mode.
 #include <iostream>
 #include <optional>
