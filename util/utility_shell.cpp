@@ -36,7 +36,7 @@ void FillItems(MenuDescription& menu, std::initializer_list<std::string_view> it
 
 }  // namespace
 
-UtilityShell::UtilityShell(Utility& utility, MaintenanceOperations operations)
+UtilityShell::UtilityShell(UtilityContext& utility, MaintenanceOperations operations)
     : utility_(utility),
       windows_(utility.Windows()),
       operations_(std::move(operations)),
@@ -242,7 +242,8 @@ void UtilityShell::ClosingScreen() {
   windows_.WriteLine();
 }
 
-std::optional<RunTimeError> RunVornutil(Utility& utility, const MaintenanceOperations& operations) {
+std::optional<RunTimeError> RunVornutil(UtilityContext& utility,
+                                        const MaintenanceOperations& operations) {
   UtilityShell shell(utility, operations);
   return RunStoppable([&shell] { shell.Run(); });
 }

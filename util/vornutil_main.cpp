@@ -6,7 +6,7 @@
 #include "platform/console/local_console.h"
 #include "platform/runtime/sysop_program.h"
 #include "util/maintenance_operations.h"
-#include "util/utility.h"
+#include "util/utility_context.h"
 #include "util/utility_shell.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::optional<RunTimeError> RunMenus(LocalConsole& console, const volatile int* 
   devices.keyboard = console.keyboard.get();
   devices.clock = &clock;
   devices.hangup = hangup;
-  Utility utility(devices);
+  UtilityContext utility(devices);
   std::optional<RunTimeError> error = RunVornutil(utility, MaintenanceMenus());
   // The closing lines stay with the shell's prompt after them; the windows of a stop stay
   // whole, with the report below them.

@@ -185,7 +185,7 @@ TEST(PlayerMaintenanceSteps, BlankInWorkBlanksOnlyTheFirstMatchAndNothingWhenNon
 TEST(PlayerMaintenanceSteps, MissingOrEmptyPlayerFileIsReportedAndNothingIsWritten) {
   struct Operation {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
     std::function<void(testing::WaitedKeys&)> keysBefore;
   };
   const Operation operations[] = {
@@ -235,7 +235,7 @@ TEST(PlayerMaintenanceSteps, MissingOrEmptyPlayerFileIsReportedAndNothingIsWritt
 TEST(PlayerMaintenanceSteps, ACopyThatCannotBeWrittenStopsTheProgramWithThePlayerFileWhole) {
   struct Case {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
     std::string keys;
     const char* copy;
   };
@@ -265,7 +265,7 @@ TEST(PlayerMaintenanceSteps, ACopyThatCannotBeWrittenStopsTheProgramWithThePlaye
 TEST(PlayerMaintenanceSteps, APlayerFileInUseIsLeftAloneAndAChangeHoldsTheLockWhileItWorks) {
   const struct {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
   } operations[] = {{"Delete Users", DeleteUsers},
                     {"Delete User by Name", DeleteUserByName},
                     {"Verify users file", VerifyUsersFile},
@@ -831,7 +831,7 @@ TEST(PlayerConfirmations, OnlyATypedYOrEnterOnAShownYesChangesThePlayerFile) {
   const std::string esc = "\x1b", ctrlC = "\x03";
   struct Case {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
     std::string reach;   // the keys up to the question
     std::function<void(testing::WaitedKeys&)> answer;
     std::string after;   // what the operation asks for then
@@ -904,8 +904,8 @@ TEST(PlayerConfirmations, OnlyATypedYOrEnterOnAShownYesChangesThePlayerFile) {
     EXPECT_EQ(rig.dir.Read("VORN.USR") != file, c.changes);
     ExpectBackAtThePullDown(rig, before);
     // The deletions keep the player file as it was in vorn.sav, whenever they rewrite it.
-    if (c.changes && c.run.target<void (*)(Utility&)>() != nullptr &&
-        *c.run.target<void (*)(Utility&)>() != EditUserFile) {
+    if (c.changes && c.run.target<void (*)(UtilityContext&)>() != nullptr &&
+        *c.run.target<void (*)(UtilityContext&)>() != EditUserFile) {
       EXPECT_EQ(rig.dir.Read("vorn.sav"), file);
     }
   }
@@ -916,7 +916,7 @@ TEST(PlayerConfirmations, OnlyATypedYOrEnterOnAShownYesChangesThePlayerFile) {
 TEST(PlayerMaintenance, ATerminalGoneAtAQuestionChangesNoPlayer) {
   struct Case {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
     std::string keys;   // up to the question where the terminal goes
     std::string question;
   };
