@@ -16,11 +16,13 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/file_lock.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/player_records.h"
 
 namespace brimwold {
 namespace {
 
 using testing::DoorRig;
+using testing::PlayerFileBytes;
 using testing::RemoteCallerBoard;
 using testing::TestBoard;
 
@@ -49,20 +51,13 @@ std::string QuestionFile(const std::vector<QuestionRecord>& questions) {
 
 PlayerRecord Player(std::string_view first, std::string_view last, std::string_view lastOn,
                     int position, std::int32_t points) {
-  PlayerRecord r = ClearedPlayer();
-  r.LastName.Set(last);
-  r.FirstName.Set(first);
-  r.FullName.Set(std::string(first) + " " + std::string(last));
-  r.LastOn.Set(lastOn);
-  r.Position.Set(position);
-  r.Points.Set(points);
-  return r;
-}
-
-std::string PlayerBytes(const std::vector<PlayerRecord>& players) {
-  std::string bytes;
-  for (const PlayerRecord& p : players) bytes += Bytes(&p, sizeof p);
-  return bytes;
+  return testing::PlayerBuilder(ClearedPlayer())
+      .LastName(last)
+      .FirstName(first)
+      .FullName(std::string(first) + " " + std::string(last))
+      .LastOn(lastOn)
+      .Position(position)
+      .Points(points);
 }
 
 std::size_t Count(const std::string& text, std::string_view what) {
@@ -119,7 +114,7 @@ std::string PlayerFileAfterAWin() {
   sysop.TimesChallenged.Set(1);
   sysop.TimesLost.Set(1);
   sysop.LostOnQuestion.Set(2);
-  return PlayerBytes({caller, sysop});
+  return PlayerFileBytes({caller, sysop});
 }
 
 // ANSI yes, a key at the title, no help, play, challenge position 1, the rules' Enter.
@@ -139,7 +134,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
 
   // The sysop's record was created alone (the backup holds it), then the caller was enrolled in
   // position 2 and took position 1 with its 2500 points; the sysop moved down one loss richer.
-  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("vorn.bup"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
   EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
 
   // The question pointer moved on from the first question.
@@ -237,8 +232,8 @@ TEST(Visit, CarrierLostAtTheTitleSavesTheEnrolledCaller) {
   PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 1, 2500);
   PlayerRecord caller = Player("JOHN", "SMITH", "", 2, 0);
   caller.Sex = 'M';
-  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({sysop}));
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({sysop, caller}));
+  EXPECT_EQ(p.File("vorn.bup"), PlayerFileBytes({sysop}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({sysop, caller}));
   EXPECT_EQ(p.sent.find("Welcome"), std::string::npos);
   EXPECT_EQ(p.File("vorn.log"), "");  // the log was open, nothing had happened yet
 }
@@ -274,7 +269,7 @@ TEST(Visit, CallerWithGraphicsIsNotAskedForThem) {
   EXPECT_EQ(p.sent.find("ANSI graphics"), std::string::npos);
   EXPECT_NE(p.sent.find("Do you wish to play (Y or n)"), std::string::npos);
   // Declining skips the turn: the enrolled caller is not kept.
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
   EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
@@ -318,7 +313,7 @@ TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
         << c.chances;
     // The sysop held off the challenge: 500 points, and stays on top by points.
     EXPECT_EQ(p.File("VORN.USR").substr(0, 83),
-              PlayerBytes({[] {
+              PlayerFileBytes({[] {
                 PlayerRecord r = Player("ANNA", "QUILL", "800101", 1, 3000);
                 r.TimesChallenged.Set(1);
                 return r;
@@ -359,7 +354,7 @@ TEST(Visit, WrongGuessesLowerTheStakeRevealTheAnswerAndPayTheDefender) {
   sysop.TimesChallenged.Set(1);
   PlayerRecord caller = Player("JOHN", "SMITH", "261222", 2, 0);
   caller.Sex = 'M';
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({sysop, caller}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({sysop, caller}));
   // Not answered: the question stays in play.
   QuestionRecord pointer = Question("2", "0");
   EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
@@ -372,7 +367,7 @@ TEST(Visit, FullLadderRefusesTheCallerAndChangesNoFile) {
     for (int i = 1; i <= records; ++i) {
       players.push_back(Player("PLAYER", "NO" + std::to_string(i), "261201", i, 0));
     }
-    game.files["VORN.USR"] = PlayerBytes(players);
+    game.files["VORN.USR"] = PlayerFileBytes(players);
     Played p = Play(game, "y\r\r");
     ASSERT_EQ(p.code, 0) << records;
     EXPECT_NE(p.sent.find("Notify the SYSOP that the user file has reached its max"),
@@ -392,7 +387,7 @@ TEST(Visit, StoredNamesWithControlBytesAreShownAndWrittenWithQuestionMarks) {
   PlayerRecord stored = Player("EVE\x1b]0;X\x07", "MAL\x9bLORY", "261201", 2, 100);
   const std::string storedName = stored.FullName.Get();
   const std::string shown = "EVE?]0;X? MAL?LORY";
-  game.files["VORN.USR"] = PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500), stored});
+  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500), stored});
   // To the offers, challenge position 2, answer, then Enter through to the end.
   Played p = Play(game, "y\rx\r\r2\r\rparis\r\r\r\r\r\r");
   ASSERT_EQ(p.code, 0);
@@ -429,13 +424,13 @@ TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
   EXPECT_EQ(p.sent.find("G O O D"), std::string::npos);
   EXPECT_NE(p.sent.find("Thank you for playing"), std::string::npos);
   // The sysop's new file is all there is: the caller was not stamped or kept.
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
   EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
 TEST(Visit, LadderInPlayOnAnotherNodeTurnsTheCallerAwayAndChangesNoGameFile) {
   GameBoard game;
-  game.files["VORN.USR"] = PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
   // Another node's visit holds the player file while this caller arrives.
   Played p;
   p.rig = std::make_unique<DoorRig>(game.board);
@@ -519,7 +514,7 @@ TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathAfterSavingTheTurn
   EXPECT_EQ(p.code, 99);
   EXPECT_NE(p.File("$door.err").find("Runtime error: 3"), std::string::npos);
   EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
-  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("vorn.bup"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
   QuestionRecord pointer = Question("3", "0");
   EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
 }
