@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,15 +15,16 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/file_lock.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/game_board.h"
 #include "tests/support/player_records.h"
 
 namespace brimwold {
 namespace {
 
 using testing::DoorRig;
+using testing::GameBoard;
 using testing::PlayerFileBytes;
 using testing::RemoteCallerBoard;
-using testing::TestBoard;
 
 constexpr std::size_t kUserRecordSize = 400;
 constexpr std::size_t kUserFlagsOffset = 392;
@@ -68,20 +68,16 @@ std::size_t Count(const std::string& text, std::string_view what) {
 
 // The board of the visits: the caller JOHN SMITH without graphics, the sysop ANNA QUILL, points
 // in effect, three chances, the answer offered after a failure, and one question in the pool.
-struct GameBoard {
-  GameBoard() {
-    board.config = {"I",   "Demo Board", "Anna", "Quill", "",  "VORN.USR",     "blt1", "Y",
-                    "3",   "Y",          "0",    "N",     "Y", "Y",            "N",    "N",
-                    "750", "N",          "0",    "",      "QUESTION.DAT", "NEW_QUES.DAT"};
-    files["QUESTION.DAT"] = QuestionFile({Question("WHAT IS THE CAPITAL OF FRANCE", "Paris")});
-    files["bwd.dat"] = "~male art~\r\n";
-    files["lkm.dat"] = "~female art~\r\n";
-  }
-  std::string& Setting(int line) { return board.config[static_cast<std::size_t>(line - 1)]; }
-
-  TestBoard board = RemoteCallerBoard();
-  std::map<std::string, std::string> files;  // game files put in the board's folder
-};
+GameBoard VisitBoard() {
+  GameBoard game(RemoteCallerBoard());
+  game.Setting(2) = "Demo Board";
+  game.Setting(7) = "blt1";
+  game.Setting(17) = "750";
+  game.files["QUESTION.DAT"] = QuestionFile({Question("WHAT IS THE CAPITAL OF FRANCE", "Paris")});
+  game.files["bwd.dat"] = "~male art~\r\n";
+  game.files["lkm.dat"] = "~female art~\r\n";
+  return game;
+}
 
 struct Played {
   std::unique_ptr<DoorRig> rig;
@@ -96,7 +92,7 @@ struct Played {
 // (a tick) when that is given.
 Played Play(const GameBoard& game, std::string_view script, std::int64_t carrierLostAt = -1) {
   Played p;
-  p.rig = std::make_unique<DoorRig>(game.board);
+  p.rig = std::make_unique<DoorRig>(game.pcboard);
   for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
   p.rig->line->Type(script);
   if (carrierLostAt >= 0) p.rig->line->SetCarrier(false, carrierLostAt);
@@ -121,7 +117,7 @@ std::string PlayerFileAfterAWin() {
 constexpr std::string_view kToTheQuestion = "y\rx\r\r1\r\r";
 
 TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   std::string script(kToTheQuestion);
   script += "paris\r";                     // the right answer
   script += "\r";                          // congratulations
@@ -203,11 +199,11 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
 }
 
 TEST(Visit, SecondCallTheSameDayIsTurnedAwayAndRewritesNothing) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   Played first = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
   ASSERT_EQ(first.code, 0);
   ASSERT_FALSE(first.cutShort);
-  GameBoard again;
+  GameBoard again = VisitBoard();
   for (const char* name : {"VORN.USR", "nextques.dat"}) again.files[name] = first.File(name);
 
   // ANSI yes, a key, no help, the Enter after the refusal, no question, no review.
@@ -225,7 +221,7 @@ TEST(Visit, SecondCallTheSameDayIsTurnedAwayAndRewritesNothing) {
 }
 
 TEST(Visit, CarrierLostAtTheTitleSavesTheEnrolledCaller) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   Played p = Play(game, "y\r", 1000);  // the title's key is never typed
   ASSERT_EQ(p.code, 0);
   EXPECT_TRUE(p.cutShort);
@@ -239,7 +235,7 @@ TEST(Visit, CarrierLostAtTheTitleSavesTheEnrolledCaller) {
 }
 
 TEST(Visit, CarrierLostAtTheAnsiQuestionTouchesNoGameFile) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   Played p = Play(game, "", 1000);
   ASSERT_EQ(p.code, 0);
   EXPECT_TRUE(p.cutShort);
@@ -250,7 +246,7 @@ TEST(Visit, CarrierLostAtTheAnsiQuestionTouchesNoGameFile) {
 }
 
 TEST(Visit, AnsiQuestionRepeatsUntilYesOrNoAndNoReturnsToTheBoard) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   Played p = Play(game, "x\rn\r");
   ASSERT_EQ(p.code, 0);
   EXPECT_FALSE(p.cutShort);
@@ -261,8 +257,8 @@ TEST(Visit, AnsiQuestionRepeatsUntilYesOrNoAndNoReturnsToTheBoard) {
 }
 
 TEST(Visit, CallerWithGraphicsIsNotAskedForThem) {
-  GameBoard game;
-  game.board.sys.Graphics = 'Y';
+  GameBoard game = VisitBoard();
+  game.pcboard.sys.Graphics = 'Y';
   Played p = Play(game, "x\rn\rn\rn\r");  // a key, no help, declines, no question, no review
   ASSERT_EQ(p.code, 0);
   EXPECT_FALSE(p.cutShort);
@@ -277,9 +273,9 @@ TEST(Visit, CallerWithGraphicsIsNotAskedForThem) {
 // PCBOARD.DAT) has the sysop of the configuration.
 TEST(Visit, TheSysopsNameInDisplayFilesComesFromTheConfigurationWhenTheBoardGivesNone) {
   for (const char* boardsSysop : {"", "Board Sysop"}) {
-    GameBoard game;
-    game.board.sys.Graphics = 'Y';
-    game.board.dat[2] = boardsSysop;
+    GameBoard game = VisitBoard();
+    game.pcboard.sys.Graphics = 'Y';
+    game.pcboard.dat[2] = boardsSysop;
     game.files["bwd.dat"] = "~art by $SYSOP$~\r\n";
     Played p = Play(game, "x\rn\rn\rn\r");
     ASSERT_EQ(p.code, 0);
@@ -295,7 +291,7 @@ TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
     int guesses;
   };
   for (const Case c : {Case{"25", 10}, Case{"0", 1}, Case{"3", 3}}) {
-    GameBoard game;
+    GameBoard game = VisitBoard();
     game.Setting(9) = c.chances;
     game.Setting(13) = "N";  // no answer offered
     std::string script(kToTheQuestion);
@@ -323,7 +319,7 @@ TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
 }
 
 TEST(Visit, WrongGuessesLowerTheStakeRevealTheAnswerAndPayTheDefender) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.files["QUESTION.DAT"] = QuestionFile({Question("THE FAMOUS FORMULA", "E=MC2")});
   game.Setting(18) = "Y";
   game.Setting(19) = "1000";
@@ -362,7 +358,7 @@ TEST(Visit, WrongGuessesLowerTheStakeRevealTheAnswerAndPayTheDefender) {
 
 TEST(Visit, FullLadderRefusesTheCallerAndChangesNoFile) {
   for (int records : {400, 401}) {
-    GameBoard game;
+    GameBoard game = VisitBoard();
     std::vector<PlayerRecord> players;
     for (int i = 1; i <= records; ++i) {
       players.push_back(Player("PLAYER", "NO" + std::to_string(i), "261201", i, 0));
@@ -382,7 +378,7 @@ TEST(Visit, FullLadderRefusesTheCallerAndChangesNoFile) {
 }
 
 TEST(Visit, StoredNamesWithControlBytesAreShownAndWrittenWithQuestionMarks) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   // A record an older door stored from a board's name, escape sequences and all.
   PlayerRecord stored = Player("EVE\x1b]0;X\x07", "MAL\x9bLORY", "261201", 2, 100);
   const std::string storedName = stored.FullName.Get();
@@ -411,7 +407,7 @@ TEST(Visit, StoredNamesWithControlBytesAreShownAndWrittenWithQuestionMarks) {
 }
 
 TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.files.erase("QUESTION.DAT");
   // ANSI yes, the Enter after the missing file, a key, no help, the Enter after "no question".
   Played p = Play(game, "y\r\rx\r\r\rn\r");
@@ -429,11 +425,11 @@ TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
 }
 
 TEST(Visit, LadderInPlayOnAnotherNodeTurnsTheCallerAwayAndChangesNoGameFile) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
   // Another node's visit holds the player file while this caller arrives.
   Played p;
-  p.rig = std::make_unique<DoorRig>(game.board);
+  p.rig = std::make_unique<DoorRig>(game.pcboard);
   for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
   FileLock otherNode;
   ASSERT_EQ(otherNode.TryLock("VORN.USR"), 0);
@@ -453,7 +449,7 @@ TEST(Visit, LadderInPlayOnAnotherNodeTurnsTheCallerAwayAndChangesNoGameFile) {
 }
 
 TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   DoorRig* rig = nullptr;
   int busyDuringTheTurn = 0, freeAfterTheSave = 0;
   auto probe = [&](std::int64_t) {
@@ -469,7 +465,7 @@ TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
     }
   };
   Played p;
-  p.rig = std::make_unique<DoorRig>(game.board);
+  p.rig = std::make_unique<DoorRig>(game.pcboard);
   rig = p.rig.get();
   for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
   // Each key a second after the last, so that the visit waits between them.
@@ -487,7 +483,7 @@ TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
 }
 
 TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmere) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.Setting(12) = "Y";
   // ANSI yes, "x" then "f" to the sex question, a key, no help, play, position 1, the rules.
   std::string script = "y\rx\rf\rk\r\r1\r\r";
@@ -508,7 +504,7 @@ TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmer
 }
 
 TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathAfterSavingTheTurn) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.Setting(7) = "NOSUCHDIR\\BLT1";
   Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
   EXPECT_EQ(p.code, 99);
@@ -520,7 +516,7 @@ TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathAfterSavingTheTurn
 }
 
 TEST(Visit, EmptyBulletinPathWritesNoLadderBulletinAndKeepsTheTurn) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.Setting(7) = "";
   Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
   EXPECT_EQ(p.code, 0);

@@ -49,12 +49,16 @@ void TestBoard::Write(const TempDir& dir) const {
   std::string usersBytes;
   for (const UserRecord& user : users)
     usersBytes.append(reinterpret_cast<const char*>(&user), sizeof user);
-  std::string configText;
-  for (const std::string& line : config) configText += line + "\r\n";
   dir.Write("PCB/PCBOARD.SYS", sysBytes);
   dir.Write("PCB/PCBOARD.DAT", datText);
   dir.Write("PCB/USERS", usersBytes);
-  dir.Write("DOOR.CNF", configText);
+  dir.Write("DOOR.CNF", ConfigText());
+}
+
+std::string TestBoard::ConfigText() const {
+  std::string text;
+  for (const std::string& line : config) text += line + "\r\n";
+  return text;
 }
 
 TestBoard RemoteCallerBoard() {

@@ -28,6 +28,8 @@ struct TestBoard {
 
   // Writes PCB/PCBOARD.SYS, PCB/PCBOARD.DAT, PCB/USERS and DOOR.CNF under `dir`.
   void Write(const TempDir& dir) const;
+  // The configuration lines as the file holds them.
+  std::string ConfigText() const;
 };
 
 // A remote caller "JOHN SMITH", record 2 of three, on the first port, 60 minutes allowed,
