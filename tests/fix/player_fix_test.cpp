@@ -10,7 +10,7 @@
 #include "fix/player_fix.h"
 #include "game/records/player_record.h"
 #include "platform/dos/file_lock.h"
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/ladder.h"
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 
 namespace brimwold {
 namespace {

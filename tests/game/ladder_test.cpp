@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/file_size_limit.h"
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {

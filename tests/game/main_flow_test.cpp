@@ -16,7 +16,7 @@
 #include "platform/dos/file_lock.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/game_board.h"
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 
 namespace brimwold {
 namespace {
@@ -24,6 +24,8 @@ namespace {
 using testing::DoorRig;
 using testing::GameBoard;
 using testing::PlayerFileBytes;
+using testing::QuestionFileBytes;
+using testing::QuestionOf;
 using testing::RemoteCallerBoard;
 
 constexpr std::size_t kUserRecordSize = 400;
@@ -31,22 +33,6 @@ constexpr std::size_t kUserFlagsOffset = 392;
 
 std::string Bytes(const void* data, std::size_t size) {
   return std::string(static_cast<const char*>(data), size);
-}
-
-QuestionRecord Question(std::string_view text, std::string_view answer) {
-  QuestionRecord r;
-  std::memset(&r, 0, sizeof r);
-  r.QuestionText.Set(text);
-  r.AnswerText.Set(answer);
-  return r;
-}
-
-std::string QuestionFile(const std::vector<QuestionRecord>& questions) {
-  std::string bytes;
-  QuestionRecord header = Question(IntToText(static_cast<int>(questions.size())), "0");
-  bytes += Bytes(&header, sizeof header);
-  for (const QuestionRecord& q : questions) bytes += Bytes(&q, sizeof q);
-  return bytes;
 }
 
 PlayerRecord Player(std::string_view first, std::string_view last, std::string_view lastOn,
@@ -73,7 +59,7 @@ GameBoard VisitBoard() {
   game.Setting(2) = "Demo Board";
   game.Setting(7) = "blt1";
   game.Setting(17) = "750";
-  game.files["QUESTION.DAT"] = QuestionFile({Question("WHAT IS THE CAPITAL OF FRANCE", "Paris")});
+  game.files["QUESTION.DAT"] = QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "Paris"}});
   game.files["bwd.dat"] = "~male art~\r\n";
   game.files["lkm.dat"] = "~female art~\r\n";
   return game;
@@ -134,7 +120,7 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
   EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
 
   // The question pointer moved on from the first question.
-  QuestionRecord pointer = Question("3", "0");
+  QuestionRecord pointer = QuestionOf("3", "0");
   EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
 
   const std::string plainRows =
@@ -320,7 +306,7 @@ TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
 
 TEST(Visit, WrongGuessesLowerTheStakeRevealTheAnswerAndPayTheDefender) {
   GameBoard game = VisitBoard();
-  game.files["QUESTION.DAT"] = QuestionFile({Question("THE FAMOUS FORMULA", "E=MC2")});
+  game.files["QUESTION.DAT"] = QuestionFileBytes({{"THE FAMOUS FORMULA", "E=MC2"}});
   game.Setting(18) = "Y";
   game.Setting(19) = "1000";
   std::string script(kToTheQuestion);
@@ -352,7 +338,7 @@ TEST(Visit, WrongGuessesLowerTheStakeRevealTheAnswerAndPayTheDefender) {
   caller.Sex = 'M';
   EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({sysop, caller}));
   // Not answered: the question stays in play.
-  QuestionRecord pointer = Question("2", "0");
+  QuestionRecord pointer = QuestionOf("2", "0");
   EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
 }
 
@@ -511,7 +497,7 @@ TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathAfterSavingTheTurn
   EXPECT_NE(p.File("$door.err").find("Runtime error: 3"), std::string::npos);
   EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
   EXPECT_EQ(p.File("vorn.bup"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
-  QuestionRecord pointer = Question("3", "0");
+  QuestionRecord pointer = QuestionOf("3", "0");
   EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
 }
 

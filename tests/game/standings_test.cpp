@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {

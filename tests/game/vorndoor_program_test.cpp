@@ -12,6 +12,7 @@
 #include "door/records/pcboard_records.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/game_board.h"
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"

@@ -42,11 +42,6 @@ TestBoard RemoteCallerLoggedOnNow();
 
 UserRecord BlankUser();
 
-// A question file (QUESTION.DAT) of these questions and answers, behind its header record; the
-// header counts them unless `header` gives its text (a stale count).
-std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions,
-                              const std::string& header = "");
-
 class DoorRig {
  public:
   explicit DoorRig(const TestBoard& board, std::vector<std::string> parameters = {});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/door_rig.h"
+#include "tests/support/game_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold::testing {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/records/player_record.h"
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"

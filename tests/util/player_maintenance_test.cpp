@@ -15,7 +15,7 @@
 #include "door/records/pcboard_records.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/file_lock.h"
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 #include "tests/util/utility_rig.h"
 
 namespace brimwold {

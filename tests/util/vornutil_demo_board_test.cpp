@@ -19,7 +19,7 @@
 #include "game/records/player_record.h"
 #include "platform/base/record_fields.h"
 #include "tests/support/door_rig.h"
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"

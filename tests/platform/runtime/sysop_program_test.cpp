@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -65,27 +64,33 @@ void WithoutTerminal() {
 
 std::optional<RunTimeError> Failed(int number) { return RunTimeError{number, 0}; }
 
+// The ways a body ends.
+std::optional<RunTimeError> EndsInOrder() { return std::nullopt; }
+std::optional<RunTimeError> FileFails() { return Failed(kDosAccessDenied); }
+template <int Signal>
+std::optional<RunTimeError> Raises() {
+  std::raise(Signal);
+  return std::nullopt;
+}
+std::optional<RunTimeError> RunsOutOfMemory() { throw NoMemory(); }
+std::optional<RunTimeError> Throws() { throw std::logic_error("escaped"); }
+
 // Each in a child process, since a run installs its signal handlers for good.
 TEST(SysopProgramDeathTest, LineModeEndsWithTheErrorNumberAfterItsReport) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char* name;
-    LineModeBody body;
+    std::optional<RunTimeError> (*body)();
     int status;
     const char* report;
   };
   const Case cases[] = {
-      {"an orderly end", [] { return std::optional<RunTimeError>(); }, 0, "^$"},
-      {"a failed file operation", [] { return Failed(kDosAccessDenied); }, 5,
-       "^Runtime error 5 at 0000:0000\\.\n$"},
-      {"division by zero",
-       []() -> std::optional<RunTimeError> { std::raise(SIGFPE); return {}; }, 200,
+      {"an orderly end", EndsInOrder, 0, "^$"},
+      {"a failed file operation", FileFails, 5, "^Runtime error 5 at 0000:0000\\.\n$"},
+      {"division by zero", Raises<SIGFPE>, 200,
        "^Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$"},
-      {"out of memory", []() -> std::optional<RunTimeError> { throw NoMemory(); }, 203,
-       "^Runtime error 203 at 0000:0000\\.\n$"},
-      {"an exception",
-       []() -> std::optional<RunTimeError> { throw std::logic_error("escaped"); }, 217,
-       "^Runtime error 217 at 0000:0000\\.\n$"},
+      {"out of memory", RunsOutOfMemory, 203, "^Runtime error 203 at 0000:0000\\.\n$"},
+      {"an exception", Throws, 217, "^Runtime error 217 at 0000:0000\\.\n$"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,23 +176,19 @@ bool SameSettings(const termios& a, const termios& b) {
 // A console program on a pseudo-terminal (standard input, output and error): the body runs in
 // raw mode, and whatever way it ends, the terminal is as it was found before the report.
 TEST(SysopProgram, ConsoleReportFollowsTheTerminalRestored) {
-  using Body = std::function<std::optional<RunTimeError>()>;
   struct Case {
     const char* name;
-    Body outcome;
+    std::optional<RunTimeError> (*outcome)();
     int status;
     std::string report;  // the end of what the terminal shows
   };
   const Case cases[] = {
-      {"an orderly end", [] { return std::optional<RunTimeError>(); }, 0, "\x1b[0m\x1b[?25h"},
-      {"a failed file operation", [] { return Failed(kDosAccessDenied); }, 5,
+      {"an orderly end", EndsInOrder, 0, "\x1b[0m\x1b[?25h"},
+      {"a failed file operation", FileFails, 5,
        "\x1b[0m\x1b[?25hRuntime error 5 at 0000:0000.\r\n"},
-      {"a memory access fault",
-       []() -> std::optional<RunTimeError> { std::raise(SIGSEGV); return {}; }, 216,
+      {"a memory access fault", Raises<SIGSEGV>, 216,
        "\x1b[0m\x1b[?25hRuntime error 216 at 0000:0000.\r\n"},
-      {"an exception",
-       []() -> std::optional<RunTimeError> { throw std::logic_error("escaped"); }, 217,
-       "\x1b[0m\x1b[?25hRuntime error 217 at 0000:0000.\r\n"},
+      {"an exception", Throws, 217, "\x1b[0m\x1b[?25hRuntime error 217 at 0000:0000.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

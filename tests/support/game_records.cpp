@@ -1,4 +1,4 @@
-#include "tests/support/player_records.h"
+#include "tests/support/game_records.h"
 
 #include <cstring>
 
@@ -76,10 +76,23 @@ PlayerBuilder& PlayerBuilder::Sex(char value) {
 
 std::string PlayerFileBytes(const std::vector<PlayerRecord>& records) {
   std::string bytes;
-  for (const PlayerRecord& r : records) {
-    auto span = RecordBytes(r);
-    bytes.append(reinterpret_cast<const char*>(span.data()), span.size());
-  }
+  for (const PlayerRecord& r : records) bytes += RecordText(r);
+  return bytes;
+}
+
+QuestionRecord QuestionOf(std::string_view question, std::string_view answer) {
+  QuestionRecord r;
+  std::memset(&r, 0, sizeof r);
+  r.QuestionText.Set(question);
+  r.AnswerText.Set(answer);
+  return r;
+}
+
+std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions,
+                              const std::string& header) {
+  std::string bytes =
+      RecordText(QuestionOf(header.empty() ? std::to_string(questions.size()) : header, "0"));
+  for (const auto& [question, answer] : questions) bytes += RecordText(QuestionOf(question, answer));
   return bytes;
 }
 

@@ -1,13 +1,17 @@
-// Player records for the tests: a record built field by field over a background whose bytes
-// show whether a program kept what it should, and the player file of such records.
+// The game's records for the tests: player records built field by field over a background
+// whose bytes show whether a program kept what it should, question records, and the files of
+// both.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/records/player_record.h"
+#include "game/records/question_record.h"
+#include "platform/base/record_fields.h"
 
 namespace brimwold::testing {
 
@@ -41,7 +45,22 @@ class PlayerBuilder {
   PlayerRecord record_;
 };
 
+// The bytes of one record as a file holds it.
+template <FixedRecord Record>
+std::string RecordText(const Record& record) {
+  auto bytes = RecordBytes(record);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 // The bytes of a player file holding these records in order.
 std::string PlayerFileBytes(const std::vector<PlayerRecord>& records);
+
+// A question record of this question and answer, every other byte zero.
+QuestionRecord QuestionOf(std::string_view question, std::string_view answer);
+
+// A question file (QUESTION.DAT) of these questions and answers, behind its header record; the
+// header counts them unless `header` gives its text (a stale count).
+std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions,
+                              const std::string& header = "");
 
 }  // namespace brimwold::testing
