@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/config_questions.h"
+#include "config/config_prompts.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/file_rewrite.h"
@@ -105,7 +105,7 @@ std::optional<RunTimeError> BackUpOldFile(CallerOutput& out, const std::string& 
 
 std::string AskLine(CallerOutput& out, LineInput& in, const ConfigPass& pass, bool hasOld,
                     std::string_view oldValue) {
-  ShowLine(out, ShownText{kCfgQuestionSlot, pass.Question()});
+  ShowLine(out, ShownText{kCfgPromptSlot, pass.Prompt()});
   if (hasOld) ShowLine(out, kCfgOld, oldValue);
   Show(out, kCfgNew);
   return in.ReadText();

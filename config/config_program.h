@@ -1,4 +1,4 @@
-// VORNCFG: writes the configuration file question by question, after backing up the old one
+// VORNCFG: writes the configuration file prompt by prompt, after backing up the old one
 // to "VORNCNF.bak" and offering each of its values.
 #pragma once
 

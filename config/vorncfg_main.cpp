@@ -1,4 +1,4 @@
-// VORNCFG: writes the door's configuration file, question by question, on the sysop's terminal
+// VORNCFG: writes the door's configuration file, prompt by prompt, on the sysop's terminal
 // in its normal line mode.
 #include <iostream>
 #include <optional>
@@ -11,9 +11,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/local_screen.h"
 #include "platform/console/teletype_view.h"
-#include "platform/runtime/fatal_signals.h"
-#include "platform/runtime/program_options.h"
-#include "platform/runtime/run_time_error.h"
+#include "platform/runtime/sysop_program.h"
 
 namespace {
 
@@ -24,12 +22,8 @@ constexpr brimwold::ProgramHelp kHelp{
     "values are offered: Enter keeps them.\n"
     "Exit status: 0, or the run-time error number after a failed file operation.\n"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (std::optional<int> end = brimwold::AnswerProgramOptions(argc, argv, kHelp)) return *end;
-  brimwold::InstallRunTimeErrorReport();
-  brimwold::InstallInterruptCleanup();
+// The dialogue on the terminal in its normal mode: text straight to it, answers as lines.
+std::optional<brimwold::RunTimeError> RunOnTerminal() {
   brimwold::SystemClock clock;
   brimwold::LocalScreen screen;
   brimwold::TeletypeView teletype;
@@ -44,7 +38,11 @@ int main(int argc, char** argv) {
   brimwold::LineInput answers(std::cin, brimwold::LocaleIsUtf8());
   std::optional<brimwold::RunTimeError> fault = brimwold::RunConfigProgram(output, answers);
   screen.AttachView(nullptr);
-  if (!fault) return 0;
-  std::cerr << brimwold::FormatRunTimeError(*fault) << '\n';
-  return fault->number;
+  return fault;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return brimwold::RunSysopProgram(argc, argv, kHelp, RunOnTerminal);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/control_bytes.h"
 #include "platform/base/cp437.h"
 #include "platform/base/text_utils.h"
 #include "platform/console/key_decoder.h"
@@ -11,7 +12,6 @@ namespace brimwold {
 
 namespace {
 
-constexpr char kBs = 8;
 constexpr int kWaitClockLimit = 9999;
 // The rest of an escape sequence split between two network packets arrives within this time;
 // an ESC with nothing behind it by then is the Esc key.
@@ -21,8 +21,8 @@ const char kEraseChar[] = {kBs, ' ', kBs};
 // A refused key is only a bell: the DOS console printed CAN as a glyph that BS and a space then
 // rubbed out again, but today's terminals print nothing for it, and the same bytes would rub out
 // the caller's last character while the door keeps it.
-const char kLineFull[] = {'\a'};
-const char kControlTyped[] = {'\a'};
+const char kLineFull[] = {kBel};
+const char kControlTyped[] = {kBel};
 
 template <std::size_t N>
 std::string_view Bytes(const char (&bytes)[N]) {
@@ -246,26 +246,26 @@ void CallerInput::InputLine(std::string& text, std::size_t max) {
   do {
     key = GetKey();
     switch (key) {
-      case 8:
-      case 127:
+      case kBs:
+      case kRubout:
         if (!text.empty()) {
           text.pop_back();
           output_.DisplayText(Bytes(kEraseChar));
         }
         break;
-      case 9:
+      case kTab:
         do {
           AddTypedChar(text, max, ' ');
         } while (text.size() % 8 != 0 && text.size() < max);
         break;
-      case 10:
-      case 13:
+      case kLf:
+      case kCr:
       case kNoKey:
         break;
-      case 11:
+      case kCtrlK:
         output_.AbortOutput();
         break;
-      case 27:
+      case kEsc:
         for (std::size_t i = text.size(); i > 0; --i) output_.DisplayText(Bytes(kEraseChar));
         text.clear();
         break;

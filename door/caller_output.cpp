@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/control_bytes.h"
 #include "platform/base/byte_scan.h"
 #include "platform/base/text_utils.h"
 #include "platform/dos/text_file.h"
@@ -13,7 +14,6 @@ namespace brimwold {
 
 namespace {
 
-constexpr char kEsc = 27;
 constexpr std::size_t kFileLineMax = 128;
 constexpr std::size_t kTextMax = 255;
 constexpr std::int64_t kLineCarrierEveryMs = 100;

@@ -9,8 +9,6 @@ namespace {
 constexpr int kWaitRoundMs = 500;  // a wait looks at the carrier and the layer this often
 constexpr int kCtsRoundMs = 100;   // CTS raises no event: it is looked at this often
 constexpr int kReceiveRounds = 4;  // reads of 1024 bytes in one receive step
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kBackspace = 8;
 
 bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -63,7 +61,7 @@ void SerialRing::Discard(int n) {
 }
 
 std::string InputEchoErasure(std::uint8_t key) {
-  if (key == kBackspace) return " ";
+  if (key == kBs) return " ";
   if (key >= 32) return "\b \b";
   return {};
 }
@@ -273,7 +271,7 @@ void SerialDriver::EchoSent(std::string_view text) {
         for (int i = 0; i < escapeLength_; ++i) shown += "\b \b";
         escapeLength_ = 0;
       }
-    } else if (c == kEscape) {
+    } else if (c == kEsc) {
       escapeLength_ = 1;
     }
   }

@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "platform/base/control_bytes.h"
 #include "platform/line/serial_line.h"
 
 namespace brimwold {
 
 // What a read gives once the carrier is gone; never a key the caller typed.
 inline constexpr int kCarrierLost = 227;
-inline constexpr std::uint8_t kPauseKey = 19;  // Ctrl-S
+inline constexpr std::uint8_t kPauseKey = kCtrlS;
 inline constexpr std::uint8_t kNoPauseChar = 255;
-inline constexpr std::uint8_t kAbortKey = 11;  // Ctrl-K
+inline constexpr std::uint8_t kAbortKey = kCtrlK;
 
 enum class DriverKind { Interrupt, Bios, BiosEcho };
 enum class LineModes { GiveBack, Keep };

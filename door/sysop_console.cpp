@@ -1,5 +1,6 @@
 #include "door/sysop_console.h"
 
+#include "platform/base/control_bytes.h"
 #include "platform/base/text_utils.h"
 #include "platform/dos/dos_dir.h"
 #include "platform/dos/dos_memory.h"
@@ -50,7 +51,7 @@ void SysopConsole::LocalKeyDuringOutput() {
   int key = keyboard_.ReadKey();
   if (key == 0) {
     SysopKey(keyboard_.ReadKey());
-  } else if (key == 11) {
+  } else if (key == kAbortKey) {
     output_.AbortOutput();
   } else if (key != kCarrierLost && state_.TypeAhead.size() < 128) {
     state_.TypeAhead.push_back(static_cast<char>(key));
@@ -300,17 +301,17 @@ void SysopConsole::Chat() {
     SetActivity('7');
     int key = input_.GetKey();
     if (key == kCarrierLost) break;
-    if (key == 27 && !state_.LastKeyRemote) break;
+    if (key == kEsc && !state_.LastKeyRemote) break;
     output_.DisplayText(output_.Colour(state_.LastKeyRemote ? 7 : 2));
     int column = screen_.Column();
     switch (key) {
-      case 8:
-      case 127:
+      case kBs:
+      case kRubout:
         if (column > 1) output_.DisplayText("\b \b");
         break;
-      case 10:
-      case 26:
-      case 27:
+      case kLf:
+      case kCtrlZ:
+      case kEsc:
       case kNoKey:
         break;
       case ' ':
@@ -382,7 +383,7 @@ void SysopConsole::PrintText(std::string_view text) {
   if (!devices_.print) return;
   std::string plain;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != 27) {
+    if (text[i] != kEsc) {
       plain.push_back(text[i]);
       continue;
     }

@@ -1,11 +1,8 @@
 // VORNFIX: clears every player's standing after backing up the player file.
 #include <iostream>
-#include <optional>
 
 #include "fix/player_fix.h"
-#include "platform/runtime/fatal_signals.h"
-#include "platform/runtime/program_options.h"
-#include "platform/runtime/run_time_error.h"
+#include "platform/runtime/sysop_program.h"
 
 namespace {
 
@@ -19,12 +16,6 @@ constexpr brimwold::ProgramHelp kHelp{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> end = brimwold::AnswerProgramOptions(argc, argv, kHelp)) return *end;
-  brimwold::InstallRunTimeErrorReport();
-  brimwold::InstallInterruptCleanup();
-  std::optional<brimwold::RunTimeError> fault = brimwold::RunPlayerFix(std::cin, std::cout);
-  if (!fault) return 0;
-  std::cout.flush();
-  std::cerr << brimwold::FormatRunTimeError(*fault) << '\n';
-  return fault->number;
+  return brimwold::RunSysopProgram(argc, argv, kHelp,
+                                   [] { return brimwold::RunPlayerFix(std::cin, std::cout); });
 }

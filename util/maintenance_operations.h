@@ -1,7 +1,7 @@
 // The twelve maintenance operations behind VORNUTIL's two pull-down menus.
 //
-// An operation is a plain function of the utility's context, `void ListUsers(Utility&)`, kept
-// in the file of its menu (util/player_maintenance.* for the user pull-down,
+// An operation is a plain function of the utility's context, `void ListUsers(UtilityContext&)`,
+// kept in the file of its menu (util/player_maintenance.* for the user pull-down,
 // util/question_maintenance.* for the question pull-down). It is added to its menu in
 // MaintenanceMenus() (util/maintenance_operations.cpp) by item number, slot 0 for item 1:
 //
@@ -15,11 +15,11 @@
 #include <array>
 #include <functional>
 
-#include "util/utility.h"
+#include "util/utility_context.h"
 
 namespace brimwold {
 
-using Operation = std::function<void(Utility&)>;
+using Operation = std::function<void(UtilityContext&)>;
 
 inline constexpr int kPullDownItems = 6;
 

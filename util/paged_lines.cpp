@@ -21,7 +21,7 @@ void PagedLines::MakeRoom(int lines) {
 
 int PagedLines::VisibleRows() const {
   TextWindows::Area inside = utility_.Windows().Inside();
-  return std::max(1, std::min(inside.Bottom(), Utility::kPauseBoxTop - 1) - inside.top + 1);
+  return std::max(1, std::min(inside.Bottom(), UtilityContext::kPauseBoxTop - 1) - inside.top + 1);
 }
 
 int PagedLines::CursorRow() const {

@@ -5,13 +5,13 @@
 // the lines scroll within the rows above the box, so the last ones are in sight at the end.
 #pragma once
 
-#include "util/utility.h"
+#include "util/utility_context.h"
 
 namespace brimwold {
 
 class PagedLines {
  public:
-  explicit PagedLines(Utility& utility) : utility_(utility) {}
+  explicit PagedLines(UtilityContext& utility) : utility_(utility) {}
 
   // Room for `lines` more lines from the start of the cursor's row; called before each line,
   // and before a block of lines that belong together (totals shown at the next pause).
@@ -22,7 +22,7 @@ class PagedLines {
   int CursorRow() const;    // the cursor's row in the inside, from 1
   void ScrollUp(int lines);
 
-  Utility& utility_;
+  UtilityContext& utility_;
 };
 
 }  // namespace brimwold

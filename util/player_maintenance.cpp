@@ -44,7 +44,7 @@ void OpenWholeScreen(TextWindows& windows, std::uint8_t textColour, std::uint8_t
 
 // The framed window of the operations that work in the work copy, and the copy made in it;
 // false (the window closed again) when the player file could not be copied.
-bool OpenWorkWindow(Utility& utility) {
+bool OpenWorkWindow(UtilityContext& utility) {
   OpenWholeScreen(utility.Windows(), kGreyOnBlack, kGreyOnBlack, frame_style::kDouble);
   if (CopyToWork(utility)) return true;
   utility.Windows().CloseWindow();
@@ -56,7 +56,7 @@ bool OpenWorkWindow(Utility& utility) {
 // visit's turn. False, after telling the sysop, while a visit (or another VORNUTIL) holds it:
 // nothing is then read or written. A player file that is not there needs no lock; the
 // operation goes on to report it, and no lock file is left beside a missing file.
-bool LockPlayerFile(Utility& utility, FileLock& lock) {
+bool LockPlayerFile(UtilityContext& utility, FileLock& lock) {
   if (!DosFile::Exists(utility.UtilPlayerFile)) return true;
   int err = lock.TryLock(utility.UtilPlayerFile);
   if (err == kDosLockViolation) {
@@ -72,20 +72,20 @@ void WriteIn(TextWindows& windows, int colour, std::string_view text) {
   windows.Write(text);
 }
 
-bool LeftWithEsc(const Utility& utility) { return utility.LastKey == keycode::kEsc; }
+bool LeftWithEsc(const UtilityContext& utility) { return utility.LastKey == keycode::kEsc; }
 
 // Each field is edited and then drawn again in display mode, so it stays visible as entered.
 // False when it was left with Esc (or the terminal has gone): the sysop backs out.
-bool AskText(Utility& utility, int column, int row, std::string_view prompt, std::string& value,
-             int width) {
+bool AskText(UtilityContext& utility, int column, int row, std::string_view prompt,
+             std::string& value, int width) {
   FieldEditor& editor = utility.Editor();
   editor.EditField(true, column, row, prompt, value, width, utility.LastKey);
   editor.EditField(false, column, row, prompt, value, width, utility.LastKey);
   return !LeftWithEsc(utility);
 }
 
-bool AskNumber(Utility& utility, int column, int row, std::string_view prompt, Int16Le& field,
-               int width, std::int16_t minimum, std::int16_t maximum) {
+bool AskNumber(UtilityContext& utility, int column, int row, std::string_view prompt,
+               Int16Le& field, int width, std::int16_t minimum, std::int16_t maximum) {
   FieldEditor& editor = utility.Editor();
   std::int16_t value = field.Get();
   editor.EditNumber(true, column, row, prompt, value, width, minimum, maximum, utility.LastKey);
@@ -96,7 +96,7 @@ bool AskNumber(Utility& utility, int column, int row, std::string_view prompt, I
 
 // A question whose Yes goes ahead with a change; Esc, Ctrl-C and a terminal gone cancel it.
 // It is shown again with the answer taken.
-Confirmation Confirm(Utility& utility, int column, int row, std::string_view prompt,
+Confirmation Confirm(UtilityContext& utility, int column, int row, std::string_view prompt,
                      bool answer) {
   FieldEditor& editor = utility.Editor();
   Confirmation given = editor.EditConfirmation(column, row, prompt, answer, utility.LastKey);
@@ -125,14 +125,14 @@ bool NamedAs(const PlayerRecord& record, const std::string& typed) {
   return stored == typed || ControlBytesShown(stored) == typed;
 }
 
-void CopyRecords(Utility& utility, DosFile& from, FileRewrite& to) {
+void CopyRecords(UtilityContext& utility, DosFile& from, FileRewrite& to) {
   PlayerRecord record;
   while (utility.ReadRecord(from, record)) utility.WriteRecord(to, record);
 }
 
 // The player file as it stands, copied to "vorn.sav" before a deletion rewrites it: the
 // sysop's way back is to copy it over the player file.
-void BackUpPlayerFile(Utility& utility, DosFile& player) {
+void BackUpPlayerFile(UtilityContext& utility, DosFile& player) {
   FileRewrite backup;
   utility.CheckFile(backup.Begin(kDateBackupFile));
   CopyRecords(utility, player, backup);
@@ -141,14 +141,14 @@ void BackUpPlayerFile(Utility& utility, DosFile& player) {
 
 // Every change of the player file starts here: the new file is written beside the old one and
 // takes its place only once it is complete.
-void BeginPlayerFileRewrite(Utility& utility, FileRewrite& rewrite) {
+void BeginPlayerFileRewrite(UtilityContext& utility, FileRewrite& rewrite) {
   utility.CheckFile(rewrite.Begin(utility.UtilPlayerFile));
 }
 
 // The player file written anew from `source`: each record `keep` takes, in order, with its
 // Position numbered on from 1.
 template <class Keep>
-void RewritePlayerFile(Utility& utility, std::string_view source, Keep keep) {
+void RewritePlayerFile(UtilityContext& utility, std::string_view source, Keep keep) {
   DosFile from;
   utility.CheckFile(from.Open(source, OpenMode::Read));
   FileRewrite to;
@@ -201,7 +201,7 @@ enum class IndexAnswer { Known, Unknown, NoIndex };
 // Either is said once for each index file, not once for each of its players.
 class UsersIndex {
  public:
-  UsersIndex(Utility& utility, PagedLines& lines) : utility_(utility), lines_(lines) {}
+  UsersIndex(UtilityContext& utility, PagedLines& lines) : utility_(utility), lines_(lines) {}
 
   IndexAnswer LookUp(const std::string& name) {
     const std::string file = IndexFileName(utility_.PcbUsersDir, name);
@@ -224,20 +224,20 @@ class UsersIndex {
   }
 
  private:
-  Utility& utility_;
+  UtilityContext& utility_;
   PagedLines& lines_;
   std::set<std::string> missing_;  // the index files said to be missing
 };
 
 enum class EditOutcome { Confirmed, Refused, TerminalGone };
 
-EditOutcome BackedOut(const Utility& utility) {
+EditOutcome BackedOut(const UtilityContext& utility) {
   return utility.KeyboardGone() ? EditOutcome::TerminalGone : EditOutcome::Refused;
 }
 
 // The fields of one player of the work copy, found at `place` (counted from 0). Esc in any
 // field leaves the player as stored.
-EditOutcome EditPlayer(Utility& utility, PlayerRecord& record, std::int64_t place,
+EditOutcome EditPlayer(UtilityContext& utility, PlayerRecord& record, std::int64_t place,
                        std::string name) {
   TextWindows& windows = utility.Windows();
   windows.GotoInWindow(50, 1);
@@ -292,7 +292,7 @@ EditOutcome EditPlayer(Utility& utility, PlayerRecord& record, std::int64_t plac
 
 // --- shared steps ---------------------------------------------------------------------------
 
-bool OpenPlayerFile(Utility& utility, DosFile& file) {
+bool OpenPlayerFile(UtilityContext& utility, DosFile& file) {
   std::string_view failure;
   if (file.Open(utility.UtilPlayerFile, OpenMode::Read) != 0) {
     failure = "Vorn user file not found";
@@ -307,7 +307,7 @@ bool OpenPlayerFile(Utility& utility, DosFile& file) {
   return false;
 }
 
-bool CopyToWork(Utility& utility) {
+bool CopyToWork(UtilityContext& utility) {
   DosFile player;
   if (!OpenPlayerFile(utility, player)) return false;
   FileRewrite work;
@@ -319,12 +319,12 @@ bool CopyToWork(Utility& utility) {
   return true;
 }
 
-void RebuildPlayerFile(Utility& utility) {
+void RebuildPlayerFile(UtilityContext& utility) {
   RewritePlayerFile(utility, kWorkCopyFile,
                     [](const PlayerRecord& record) { return !record.FullName.Empty(); });
 }
 
-bool BlankInWork(Utility& utility, std::string_view name) {
+bool BlankInWork(UtilityContext& utility, std::string_view name) {
   const std::string target = UpperText(name).substr(0, kNameWidth);
   DosFile work;
   utility.CheckFile(work.Open(kWorkCopyFile, OpenMode::ReadWrite));
@@ -361,7 +361,7 @@ std::string IndexFileName(std::string_view pcbUsersDir, std::string_view fullNam
 
 // --- the operations -------------------------------------------------------------------------
 
-void ListUsers(Utility& utility) {
+void ListUsers(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   utility.ClearNonStop();
   OpenWholeScreen(windows, kWhiteOnBlue, kWhiteOnBlue, frame_style::kNone);
@@ -389,7 +389,7 @@ void ListUsers(Utility& utility) {
   windows.CloseWindow();
 }
 
-void PrintUserList(Utility& utility) {
+void PrintUserList(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   if (!utility.PrinterReady()) return;
   utility.ClearNonStop();
@@ -436,7 +436,7 @@ void PrintUserList(Utility& utility) {
   windows.CloseWindow();
 }
 
-void DeleteUsers(Utility& utility) {
+void DeleteUsers(UtilityContext& utility) {
   FileLock lock;
   if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
@@ -535,7 +535,7 @@ void DeleteUsers(Utility& utility) {
   windows.CloseWindow();
 }
 
-void DeleteUserByName(Utility& utility) {
+void DeleteUserByName(UtilityContext& utility) {
   FileLock lock;
   if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
@@ -588,7 +588,7 @@ void DeleteUserByName(Utility& utility) {
   windows.CloseWindow();
 }
 
-void VerifyUsersFile(Utility& utility) {
+void VerifyUsersFile(UtilityContext& utility) {
   FileLock lock;
   if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
@@ -641,7 +641,7 @@ void VerifyUsersFile(Utility& utility) {
   windows.CloseWindow();
 }
 
-void EditUserFile(Utility& utility) {
+void EditUserFile(UtilityContext& utility) {
   FileLock lock;
   if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();

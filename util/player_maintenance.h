@@ -14,7 +14,7 @@
 
 #include "game/records/player_record.h"
 #include "platform/dos/dos_file.h"
-#include "util/utility.h"
+#include "util/utility_context.h"
 
 namespace brimwold {
 
@@ -23,25 +23,25 @@ inline constexpr std::string_view kDateBackupFile = "vorn.sav";
 inline constexpr std::string_view kPcbIndexPrefix = "pcbndx.";
 
 // The menu items, in the order of the user pull-down.
-void ListUsers(Utility& utility);
-void PrintUserList(Utility& utility);
-void DeleteUsers(Utility& utility);
-void DeleteUserByName(Utility& utility);
-void VerifyUsersFile(Utility& utility);
-void EditUserFile(Utility& utility);
+void ListUsers(UtilityContext& utility);
+void PrintUserList(UtilityContext& utility);
+void DeleteUsers(UtilityContext& utility);
+void DeleteUserByName(UtilityContext& utility);
+void VerifyUsersFile(UtilityContext& utility);
+void EditUserFile(UtilityContext& utility);
 
 // --- the steps the operations share ---------------------------------------------------------
 
 // Opens the player file for reading. When it cannot be opened or holds no whole record, the
 // line saying so is written and the pause box shown; false then, and the operation ends.
-bool OpenPlayerFile(Utility& utility, DosFile& file);
+bool OpenPlayerFile(UtilityContext& utility, DosFile& file);
 // The player file copied record by record to the work copy; false when OpenPlayerFile failed.
-bool CopyToWork(Utility& utility);
+bool CopyToWork(UtilityContext& utility);
 // The player file written anew from the work copy: free records dropped, positions renumbered.
-void RebuildPlayerFile(Utility& utility);
+void RebuildPlayerFile(UtilityContext& utility);
 // Blanks the first player of the work copy whose name, upper-cased, is the name given; false
 // when there is none (the work copy is then unchanged).
-bool BlankInWork(Utility& utility, std::string_view name);
+bool BlankInWork(UtilityContext& utility, std::string_view name);
 
 // Every digit of the first 128 characters, in order, as one number; 0 when there is none.
 std::int32_t DigitsToNumber(std::string_view text);

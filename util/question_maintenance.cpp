@@ -55,7 +55,7 @@ void OpenMessageLines(TextWindows& windows,
 }
 
 // Opens a file the sysop may not have; when it does not open, the message box and false.
-bool OpenOrReport(Utility& utility, DosFile& file, std::string_view name, OpenMode mode,
+bool OpenOrReport(UtilityContext& utility, DosFile& file, std::string_view name, OpenMode mode,
                   std::string_view message) {
   if (file.Open(name, mode) == 0) return true;
   utility.ErrorBox(message);
@@ -63,18 +63,18 @@ bool OpenOrReport(Utility& utility, DosFile& file, std::string_view name, OpenMo
 }
 
 // Every whole record of an open question file, the header first.
-std::vector<QuestionRecord> ReadAllRecords(Utility& utility, DosFile& file) {
+std::vector<QuestionRecord> ReadAllRecords(UtilityContext& utility, DosFile& file) {
   std::vector<QuestionRecord> records;
   QuestionRecord record;
   while (utility.ReadRecord(file, record)) records.push_back(record);
   return records;
 }
 
-void CheckTextRead(Utility& utility, const TextReader& reader) {
+void CheckTextRead(UtilityContext& utility, const TextReader& reader) {
   if (reader.Error() != 0) utility.RunTimeStop(kRunErrorReadPastEnd);
 }
 
-void Commit(Utility& utility, FileRewrite& rewrite) { utility.CheckFile(rewrite.Commit()); }
+void Commit(UtilityContext& utility, FileRewrite& rewrite) { utility.CheckFile(rewrite.Commit()); }
 
 // What one run of Edit Question file did, for the rebuild and the recount at its end.
 struct EditFlags {
@@ -83,14 +83,14 @@ struct EditFlags {
 };
 
 // Question k is record k + 1. False when the file ends before it.
-bool ReadQuestion(Utility& utility, DosFile& file, int k, QuestionRecord& record) {
+bool ReadQuestion(UtilityContext& utility, DosFile& file, int k, QuestionRecord& record) {
   utility.CheckFile(file.Seek(k * kRecordSize));
   return utility.ReadRecord(file, record);
 }
 
 // Behind the last whole record, and never on the header's place: in a file too short for a
 // header the question goes to record 2 and the recount gives the header its count.
-void AppendQuestion(Utility& utility, DosFile& file, const QuestionRecord& record) {
+void AppendQuestion(UtilityContext& utility, DosFile& file, const QuestionRecord& record) {
   std::int64_t size = file.Size();
   if (size < 0) utility.RunTimeStop(kRunErrorReadPastEnd);
   std::int64_t end = size / kRecordSize * kRecordSize;
@@ -100,7 +100,7 @@ void AppendQuestion(Utility& utility, DosFile& file, const QuestionRecord& recor
 
 // The question screen for question k. A number above the last opens a new question, added at
 // the end as the last + 1; so does a question the header counts but the file does not hold.
-void EditQuestion(Utility& utility, DosFile& file, int k, int& last, EditFlags& flags) {
+void EditQuestion(UtilityContext& utility, DosFile& file, int k, int& last, EditFlags& flags) {
   TextWindows& windows = utility.Windows();
   FieldEditor& editor = utility.Editor();
   windows.ShowCursor();
@@ -141,7 +141,7 @@ void EditQuestion(Utility& utility, DosFile& file, int k, int& last, EditFlags& 
 
 // A copy of the file as "question.bak", then the file again without the questions that lack a
 // question or an answer (the header always stays).
-void RebuildQuestionFile(Utility& utility) {
+void RebuildQuestionFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   windows.OpenWindow(13, 20, 6, 40, kWhiteOnBlue, kWhiteOnBlue, frame_style::kDouble,
                      kWhiteOnBlue, true, true);
@@ -181,7 +181,7 @@ QuestionLine ParseQuestionLine(std::string_view line) {
   return parsed;
 }
 
-void VerifyQuestionFile(Utility& utility) {
+void VerifyQuestionFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   utility.ClearNonStop();
   DosFile file;
@@ -227,7 +227,7 @@ void VerifyQuestionFile(Utility& utility) {
 // new-question file is emptied right after, through the handle it was read with. An existing
 // new-question file that cannot be opened for writing stops the merge before anything changes,
 // so the merged questions are never left waiting to be merged a second time.
-void MergeNewQuestionFile(Utility& utility) {
+void MergeNewQuestionFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   utility.ClearNonStop();
   // Opened for writing, as the file it adds to: one that may not be written is not replaced.
@@ -275,7 +275,7 @@ void MergeNewQuestionFile(Utility& utility) {
 
 // "question.txt" is written whole and put in place, so a cut-short run never leaves a partial
 // text file to be converted back.
-void ConvertQuestionFileToTextFile(Utility& utility) {
+void ConvertQuestionFileToTextFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   utility.ClearNonStop();
   DosFile questions;
@@ -302,7 +302,7 @@ void ConvertQuestionFileToTextFile(Utility& utility) {
 
 // The question file is built whole and replaces the old one only once complete. Its header
 // takes the text file's first number; the recount then sets it from the records.
-void ConvertQuestionTextFileToQuestionFile(Utility& utility) {
+void ConvertQuestionTextFileToQuestionFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   utility.ClearNonStop();
   DosFile text;
@@ -330,7 +330,7 @@ void ConvertQuestionTextFileToQuestionFile(Utility& utility) {
 
 // The page figure starts at the pages the file's questions fill (the header's count may be stale)
 // and drops as each page is done, down to 0.
-void PrintQuestionFile(Utility& utility) {
+void PrintQuestionFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   if (!utility.PrinterReady()) return;
   DosFile questions;
@@ -381,7 +381,7 @@ void PrintQuestionFile(Utility& utility) {
   utility.PauseBox();
 }
 
-void EditQuestionFile(Utility& utility) {
+void EditQuestionFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   windows.OpenWindow(1, 1, 25, 80, ColourAttribute(kLightGrey, kBlack),
                      ColourAttribute(kLightGrey, kBlack), frame_style::kDouble, 0, false, false);

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/utility.h"
+#include "util/utility_context.h"
 
 namespace brimwold {
 
@@ -22,12 +22,12 @@ inline constexpr std::string_view kQuestionBackupFile = "question.bak";
 // Printed questions to a page; a form feed follows each full page.
 inline constexpr int kQuestionsPerPage = 31;
 
-void VerifyQuestionFile(Utility& utility);
-void MergeNewQuestionFile(Utility& utility);
-void ConvertQuestionFileToTextFile(Utility& utility);
-void ConvertQuestionTextFileToQuestionFile(Utility& utility);
-void PrintQuestionFile(Utility& utility);
-void EditQuestionFile(Utility& utility);
+void VerifyQuestionFile(UtilityContext& utility);
+void MergeNewQuestionFile(UtilityContext& utility);
+void ConvertQuestionFileToTextFile(UtilityContext& utility);
+void ConvertQuestionTextFileToQuestionFile(UtilityContext& utility);
+void PrintQuestionFile(UtilityContext& utility);
+void EditQuestionFile(UtilityContext& utility);
 
 // A line of "new_ques.dat" or "question.txt": the question is the text before the first comma
 // (the whole line without one), the answer what follows up to the next comma; cut to 60 and 20

@@ -36,7 +36,7 @@ void FillItems(MenuDescription& menu, std::initializer_list<std::string_view> it
 
 }  // namespace
 
-UtilityShell::UtilityShell(Utility& utility, MaintenanceOperations operations)
+UtilityShell::UtilityShell(UtilityContext& utility, MaintenanceOperations operations)
     : utility_(utility),
       windows_(utility.Windows()),
       operations_(std::move(operations)),
@@ -151,7 +151,8 @@ void UtilityShell::WriteConfiguration(const std::string& playerFile, const std::
 void UtilityShell::FillMenus() {
   FillItems(bar_, {"User Maintanence", "Question Maintanence", "Return to system [ ESC ]"}, 0);
   bar_.DefaultItem = 1;
-  bar_.ThirdValue = 3;
+  bar_.ItemSpacing = 3;
+  bar_.BarRow = 1;
   bar_.HotKeys = true;
   FillItems(user_,
             {"List users (Screen )", "Print user list", "Delete Users", "Delete User by Name",
@@ -162,12 +163,14 @@ void UtilityShell::FillMenus() {
              "Convert Question file to text file", "Convert Question text file to Question file",
              "Print Question file", "Edit Question file"},
             kQuestionItemWidth);
-  for (MenuDescription* menu : {&user_, &question_}) menu->ThirdValue = kGreyOnBlue;
+  for (MenuDescription* menu : {&user_, &question_}) {
+    menu->DisabledColour = kGreyOnBlue;
+    menu->HighlightWholeLine = true;
+  }
   for (MenuDescription* menu : {&bar_, &user_, &question_}) {
     menu->CurrentItem = 0;
     menu->HighlightColour = kHighlight;
     menu->HotKeyColour = kHotKey;
-    menu->FourthValue = 1;
   }
 }
 
@@ -242,7 +245,8 @@ void UtilityShell::ClosingScreen() {
   windows_.WriteLine();
 }
 
-std::optional<RunTimeError> RunVornutil(Utility& utility, const MaintenanceOperations& operations) {
+std::optional<RunTimeError> RunVornutil(UtilityContext& utility,
+                                        const MaintenanceOperations& operations) {
   UtilityShell shell(utility, operations);
   return RunStoppable([&shell] { shell.Run(); });
 }

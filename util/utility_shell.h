@@ -10,7 +10,7 @@
 #include "platform/runtime/run_time_error.h"
 #include "platform/window_kit/text_menus.h"
 #include "util/maintenance_operations.h"
-#include "util/utility.h"
+#include "util/utility_context.h"
 
 namespace brimwold {
 
@@ -21,7 +21,7 @@ class UtilityShell {
  public:
   enum class PullDown { User, Question };
 
-  UtilityShell(Utility& utility, MaintenanceOperations operations);
+  UtilityShell(UtilityContext& utility, MaintenanceOperations operations);
 
   // The whole run, from the kit's start to the closing screen. A run-time error stop unwinds
   // through it (see RunVornutil).
@@ -50,7 +50,7 @@ class UtilityShell {
   void WriteConfiguration(const std::string& playerFile, const std::string& usersDir);
   void RunOperation(PullDown menu, int item);
 
-  Utility& utility_;
+  UtilityContext& utility_;
   TextWindows& windows_;
   MaintenanceOperations operations_;
   TextMenus menus_;
@@ -61,6 +61,7 @@ class UtilityShell {
 
 // The program: the shell's run with the operations; nullopt at its orderly end (exit status 0),
 // or the run-time error that stopped it.
-std::optional<RunTimeError> RunVornutil(Utility& utility, const MaintenanceOperations& operations);
+std::optional<RunTimeError> RunVornutil(UtilityContext& utility,
+                                        const MaintenanceOperations& operations);
 
 }  // namespace brimwold

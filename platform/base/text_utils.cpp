@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/control_bytes.h"
+
 namespace brimwold {
 namespace {
 
@@ -85,7 +87,7 @@ std::string UpperText(std::string_view text) {
   return out;
 }
 
-bool IsControlByte(unsigned char c) { return c < 32 || c == 127 || (c >= 128 && c < 160); }
+bool IsControlByte(unsigned char c) { return c < 32 || c == kRubout || (c >= 128 && c < 160); }
 
 std::string WithoutControlBytes(std::string_view text) {
   std::string out;

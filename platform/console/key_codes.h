@@ -4,16 +4,19 @@
 
 #include <cstdint>
 
+#include "platform/base/control_bytes.h"
+
 namespace brimwold {
 
 using KeyCode = std::uint8_t;
 
 namespace keycode {
-inline constexpr KeyCode kCtrlC = 3;  // Ctrl-End arrives as this too (scan 117 + 142)
-inline constexpr KeyCode kCtrlE = 5;
-inline constexpr KeyCode kBackspace = 8;
-inline constexpr KeyCode kEnter = 13;
-inline constexpr KeyCode kEsc = 27;
+// The control keys are their control bytes.
+using brimwold::kCtrlC;  // Ctrl-End arrives as this too (scan 117 + 142)
+using brimwold::kCtrlE;
+using brimwold::kEsc;
+inline constexpr KeyCode kBackspace = kBs;
+inline constexpr KeyCode kEnter = kCr;
 inline constexpr KeyCode kF1 = 201;
 inline constexpr KeyCode kF10 = 210;
 inline constexpr KeyCode kHome = 213;

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/control_bytes.h"
 #include "platform/base/cp437.h"
 
 namespace brimwold {
 namespace {
 
-constexpr char kEsc = 27;
 // A longer "sequence" is noise; it is dropped rather than waited for.
 constexpr std::size_t kLongestSequence = 32;
 
@@ -211,8 +211,8 @@ std::size_t DecodeUtf8(std::string_view b, bool final, std::vector<int>& codes) 
 std::size_t DecodeOne(std::string_view b, bool final, std::vector<int>& codes, Dialect d) {
   auto ch = static_cast<unsigned char>(b[0]);
   if (ch == kEsc) return DecodeEscape(b, final, codes, d);
-  if (ch == 127) {
-    codes.push_back(8);
+  if (ch == kRubout) {
+    codes.push_back(kBs);
   } else if (ch >= 0x80 && d.utf8) {
     return DecodeUtf8(b, final, codes);
   } else {

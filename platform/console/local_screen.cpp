@@ -5,16 +5,11 @@
 #include <cstring>
 
 #include "platform/base/byte_scan.h"
+#include "platform/base/control_bytes.h"
 
 namespace brimwold {
 namespace {
 
-constexpr std::uint8_t kBel = 7;
-constexpr std::uint8_t kBs = 8;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLf = 10;
-constexpr std::uint8_t kCr = 13;
-constexpr std::uint8_t kEsc = 27;
 constexpr int kMaxParameterValue = 9999;
 
 // ANSI numbers its colours red-green-blue from the low bit, the PC blue-green-red.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/base/control_bytes.h"
 #include "platform/base/cp437.h"
 #include "platform/base/descriptor_io.h"
 
@@ -15,7 +16,7 @@ TeletypeView::~TeletypeView() {
 
 // A write that fails drops the text; the program carries on with its files.
 void TeletypeView::Transcript(std::string_view text) {
-  if (text.find('\x1b') != std::string_view::npos) escapesSent_ = true;
+  if (text.find(kEsc) != std::string_view::npos) escapesSent_ = true;
   if (translate_) {
     WriteAllTo(fd_, TeletypeText(text));
   } else {

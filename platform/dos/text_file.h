@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/control_bytes.h"
 #include "platform/dos/dos_file.h"
 
 namespace brimwold {
 
-inline constexpr char kCtrlZ = 0x1A;
 inline constexpr std::size_t kMaxLineLength = 255;
 
 // Reads lines as the programs' line input takes them: a line is everything up to the next CR,

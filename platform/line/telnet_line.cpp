@@ -1,5 +1,7 @@
 #include "platform/line/telnet_line.h"
 
+#include "platform/base/control_bytes.h"
+
 namespace brimwold {
 
 using namespace telnet;
@@ -25,11 +27,11 @@ void TelnetLine::Decode(std::uint8_t byte, std::string& out) {
         return;
       }
       // The client's Enter is CR NUL or CR LF: one CR reaches the door.
-      if (afterCr_ && (byte == 0 || byte == '\n')) {
+      if (afterCr_ && (byte == kNul || byte == kLf)) {
         afterCr_ = false;
         return;
       }
-      afterCr_ = byte == '\r';
+      afterCr_ = byte == kCr;
       out.push_back(static_cast<char>(byte));
       return;
     case State::Command:

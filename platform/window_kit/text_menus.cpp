@@ -106,11 +106,11 @@ int TextMenus::HotKeyItem(const MenuDescription& menu, int count, KeyCode key) {
 
 TextMenus::BarPlace TextMenus::BarItemPlace(const MenuDescription& menu, int item) const {
   TextWindows::Area window = windows_.Window();
-  int column = window.left + menu.ThirdValue;
+  int column = window.left + menu.ItemSpacing;
   for (int before = 1; before < item; ++before) {
-    column += static_cast<int>(menu.Items[before - 1].size()) + menu.ThirdValue;
+    column += static_cast<int>(menu.Items[before - 1].size()) + menu.ItemSpacing;
   }
-  return {column, window.top + menu.FourthValue};
+  return {column, window.top + menu.BarRow};
 }
 
 void TextMenus::DrawBar(const MenuDescription& menu, int count) const {
@@ -186,16 +186,15 @@ void TextMenus::DrawPullDown(const MenuDescription& menu, int count) const {
   TextWindows::Area window = windows_.Window();
   TextWindows::Area inside = windows_.Inside();
   const std::uint8_t textColour = windows_.WindowTextColour();
-  const bool wholeBar = menu.FourthValue == 1;
   for (int item = 1; item <= count; ++item) {
     const std::string& text = menu.Items[item - 1];
     const bool current = item == menu.CurrentItem;
     int row = window.top + item;
     windows_.FillArea(row, inside.left, 1, inside.width, ' ',
-                      current && wholeBar ? menu.HighlightColour : textColour);
-    std::uint8_t colour = current                ? menu.HighlightColour
-                          : menu.Enabled(item)   ? textColour
-                                                 : static_cast<std::uint8_t>(menu.ThirdValue);
+                      current && menu.HighlightWholeLine ? menu.HighlightColour : textColour);
+    std::uint8_t colour = current              ? menu.HighlightColour
+                          : menu.Enabled(item) ? textColour
+                                               : menu.DisabledColour;
     windows_.WriteAt(row, window.left + window.width / 2 - static_cast<int>(text.size()) / 2,
                      text, colour);
   }

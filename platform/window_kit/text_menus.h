@@ -27,11 +27,14 @@ struct MenuDescription {
   std::int16_t CurrentItem = 0;
   std::uint8_t HighlightColour = 0x70;
   std::uint8_t HotKeyColour = 0x0F;
-  // Bar: blanks before the first item and between items. Pull-down: the disabled items' colour.
-  std::int16_t ThirdValue = 0;
-  // Bar: the items' row counted from the window's top. Pull-down: the highlight style, 1 for a
-  // bar across the whole inside (otherwise only the item's text is highlighted).
-  std::int16_t FourthValue = 0;
+  // The kit's third and fourth value, apart for each kind of menu. A bar: the blanks before
+  // the first item and between items, and the items' row counted from the window's top.
+  std::int16_t ItemSpacing = 0;
+  std::int16_t BarRow = 0;
+  // A pull-down: the disabled items' colour, and whether the current item's highlight is a bar
+  // across the whole inside (otherwise only the item's text is highlighted).
+  std::uint8_t DisabledColour = 0;
+  bool HighlightWholeLine = false;
   // Bar only: the first letter of an item (in the hot-key colour) chooses it.
   bool HotKeys = false;
 
@@ -43,8 +46,8 @@ class TextMenus {
   // `readKey` waits for one key and gives its key code (an Esc when no key can come any more).
   TextMenus(TextWindows& windows, std::function<KeyCode()> readKey);
 
-  // Drawn in the current window on row window top + FourthValue, the first item at column
-  // window left + ThirdValue. Keys: Left/Right with wrap-around, Home/End, Enter chooses, Down
+  // Drawn in the current window on row window top + BarRow, the first item at column
+  // window left + ItemSpacing. Keys: Left/Right with wrap-around, Home/End, Enter chooses, Down
   // chooses an enabled item, Esc leaves with 0, a hot-key chooses its item (the last one when
   // several share the letter). After a pull-down was left with Left/Right, the bar moves one
   // item that way at once and chooses the item reached when it is enabled.

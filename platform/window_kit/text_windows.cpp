@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/control_bytes.h"
+
 namespace brimwold {
 namespace {
 
@@ -241,16 +243,16 @@ void TextWindows::Write(std::string_view text) {
   for (char c : text) {
     auto ch = static_cast<std::uint8_t>(c);
     switch (ch) {
-      case 7:
+      case kBel:
         screen_.Write("\a");
         break;
-      case 8:
+      case kBs:
         if (screen_.Column() > inside.left) screen_.GotoXY(screen_.Column() - 1, screen_.Row());
         break;
-      case 10:
+      case kLf:
         LineFeed(inside);
         break;
-      case 13:
+      case kCr:
         screen_.GotoXY(inside.left, screen_.Row());
         break;
       default:

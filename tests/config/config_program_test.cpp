@@ -75,7 +75,7 @@ class ConfigProgramTest : public ::testing::Test {
 };
 
 TEST_F(ConfigProgramTest, EnterEverywhereWithoutOldFileWritesTheDefaults) {
-  // Typed Enter on every question, CR LF ends, or input that ends after the name: all the same.
+  // Typed Enter on every prompt, CR LF ends, or input that ends after the name: all the same.
   for (const std::string& typed : {"y\n" + std::string(17, '\n'), std::string("y\r\n\r\n"),
                                    std::string("Y\n")}) {
     SCOPED_TRACE(typed);
@@ -148,7 +148,7 @@ TEST_F(ConfigProgramTest, AnythingButYAtTheStartTouchesNothing) {
     EXPECT_FALSE(Run(typed).has_value());
     EXPECT_EQ(dir_.Read("VORN.CNF"), "kept\r\n");
     EXPECT_FALSE(dir_.Exists("VORNCNF.bak"));
-    // The screen is not cleared again: the run ends on the question.
+    // The screen is not cleared again: the run ends on the prompt.
     EXPECT_EQ(view_.shown.rfind("<CLS>"), 0u);
     EXPECT_TRUE(view_.shown.ends_with("Do you want to continue ? (y/N)"));
   }
@@ -210,7 +210,7 @@ TEST_F(ConfigProgramTest, FileFailuresStopWithTheirErrorNumber) {
   EXPECT_EQ(self->number, 5);
   EXPECT_EQ(dir_.Read("VORNCNF.bak"), Lines(kOldLines));
 
-  // A missing folder: dir not found, before any question.
+  // A missing folder: dir not found, before any prompt.
   view_.shown.clear();
   std::optional<RunTimeError> missing = Run("y\nnowhere\\VORN.CNF\n");
   ASSERT_TRUE(missing.has_value());
@@ -249,7 +249,7 @@ TEST(VorncfgProgram, PipedScriptWritesTheFile) {
   EXPECT_EQ(dir.Read("VORNCNF.bak"), "x\r\n");
 }
 
-// Ctrl-C (or the session ending) while the questions are asked: the program stops as it always
+// Ctrl-C (or the session ending) while the prompts are answered: the program stops as it always
 // did, with the old file as it was and no temporary file of the new one left beside it.
 TEST(VorncfgProgram, AnInterruptedRunLeavesTheOldFileAndNoTemporaryOne) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {

@@ -10,6 +10,7 @@
 #include "fix/player_fix.h"
 #include "game/records/player_record.h"
 #include "platform/dos/file_lock.h"
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,33 +26,24 @@ constexpr std::size_t kNumbersAt = 70;  // Position .. Points, 12 bytes
 constexpr std::size_t kSexAt = 82;
 
 PlayerRecord Player(const char* last, const char* first, char sex, int seed) {
-  PlayerRecord r;
-  // Every byte distinct per record, so that a moved or rewritten byte shows.
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&r);
-  for (std::size_t i = 0; i < sizeof r; ++i) bytes[i] = static_cast<std::uint8_t>(seed * 7 + i);
-  r.LastName.Set(last);
-  r.FirstName.Set(first);
-  r.FullName.Set(std::string(first) + " " + last);
-  r.LastOn.Set("890602");
-  r.Position.Set(seed);
-  r.TimesChallenged.Set(3);
-  r.TimesLost.Set(1);
-  r.LostOnQuestion.Set(42);
-  r.Points.Set(125000);
-  r.Sex = sex;
-  return r;
-}
-
-std::string Bytes(const PlayerRecord& r) {
-  auto span = RecordBytes(r);
-  return std::string(reinterpret_cast<const char*>(span.data()), span.size());
+  return testing::PlayerBuilder(testing::PatternedPlayer(seed))
+      .LastName(last)
+      .FirstName(first)
+      .FullName(std::string(first) + " " + last)
+      .LastOn("890602")
+      .Position(seed)
+      .TimesChallenged(3)
+      .TimesLost(1)
+      .LostOnQuestion(42)
+      .Points(125000)
+      .Sex(sex);
 }
 
 std::string ThreePlayers() {
   PlayerRecord empty = Player("", "", ' ', 3);
   empty.FullName.Set("");
-  return Bytes(Player("SMITH", "ANN", 'F', 1)) + Bytes(Player("JONES", "BOB", 'M', 2)) +
-         Bytes(empty);
+  return testing::PlayerFileBytes(
+      {Player("SMITH", "ANN", 'F', 1), Player("JONES", "BOB", 'M', 2), empty});
 }
 
 struct FixRun {

@@ -16,6 +16,7 @@
 
 #include "game/main_flow.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/game_board.h"
 #include "tests/support/program_run.h"
 #include "tests/support/tcp_connection.h"
 #include "tests/support/temp_dir.h"
@@ -29,29 +30,24 @@ using testing::HaveTmux;
 using testing::ProgramPath;
 using testing::ReadWholeFile;
 using testing::TempDir;
-using testing::TestBoard;
 using testing::TmuxWindow;
 
 bool HaveTool(const std::string& name) {
   return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-const std::vector<std::string> kConfig = {
-    "I", "Test Board", "Anna", "Quill", "", "VORN.USR", "BLT1", "Y", "3", "Y", "3", "Y", "Y",
-    "Y", "N", "N", "0", "N", "0", "", "QUESTION.DAT", "NEW_QUES.DAT"};
-const char kArt[] = "\xdb\xb0\xb1\xb2 the ladder \xb2\xb1\xb0\xdb\r\n";
-
-// The game's folder: the configuration, one question, the title art and, for a door on a
-// port, the caller of every connection.
-void WriteGameFiles(const TempDir& dir) {
-  std::string config;
-  for (const std::string& line : kConfig) config += line + "\r\n";
-  dir.Write("VORN.CNF", config);
-  dir.Write("QUESTION.DAT",
-            testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"}}));
-  dir.Write("bwd.dat", kArt);
-  dir.Write("door32.sys", "2\n0\n115200\nTest Board\n1\nJohn Smith\nJohn\n10\n60\n1\n1\n");
+// The game's folder: the configuration (three minutes to answer, the Zell option), one
+// question, the title art and, for a door on a port, the caller of every connection.
+testing::GameBoard TheGame() {
+  testing::GameBoard game(testing::RemoteCallerBoard());
+  game.Setting(11) = "3";
+  game.Setting(12) = "Y";
+  game.files["bwd.dat"] = "\xdb\xb0\xb1\xb2 the ladder \xb2\xb1\xb0\xdb\r\n";
+  game.files["door32.sys"] = "2\n0\n115200\nTest Board\n1\nJohn Smith\nJohn\n10\n60\n1\n1\n";
+  return game;
 }
+
+void WriteGameFiles(const TempDir& dir) { TheGame().WriteGameFiles(dir, "VORN.CNF"); }
 
 // What a whole visit puts on the caller's screen, screen by screen: a text and the row it stands
 // on (and the column where it matters), as the game lays the screens out from their top.
@@ -113,11 +109,10 @@ std::string Shades(int n) {
 
 // The whole visit, in process, for a caller whose line is UTF-8: what the caller was sent.
 std::string VisitBytes() {
-  TestBoard board = testing::RemoteCallerBoard();
-  board.sys.Graphics = 'Y';
-  board.config = kConfig;
-  testing::DoorRig rig(board);
-  WriteGameFiles(rig.dir);
+  testing::GameBoard game = TheGame();
+  game.pcboard.sys.Graphics = 'Y';
+  testing::DoorRig rig(game.pcboard);
+  game.WriteGameFiles(rig.dir, "VORN.CNF");
   rig.environment = {"TSLUTF8=ON"};
   std::string typed;
   for (const char* answer : kAnswers) typed += answer;

@@ -4,16 +4,20 @@
 
 #include <vector>
 
+#include "game/ladder.h"
+#include "tests/support/game_records.h"
+
 namespace brimwold {
 namespace {
 
 Ladder LadderOfPoints(const std::vector<std::int32_t>& points) {
   Ladder ladder;
   for (std::int32_t p : points) {
-    PlayerRecord& r = ladder.Entry(++ladder.PlayerCount);
-    r.FullName.Set("PLAYER " + std::to_string(ladder.PlayerCount));
-    r.Points.Set(p);
-    r.Position.Set(ladder.PlayerCount);
+    int position = ++ladder.PlayerCount;
+    ladder.Entry(position) = testing::PlayerBuilder(ClearedPlayer())
+                                 .FullName("PLAYER " + std::to_string(position))
+                                 .Points(p)
+                                 .Position(position);
   }
   return ladder;
 }

@@ -7,31 +7,19 @@
 #include <vector>
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/game_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
 namespace {
 
+using testing::PlayerBuilder;
+using testing::PlayerFileBytes;
 using testing::ScopedCwd;
 using testing::TempDir;
 
 PlayerRecord Player(std::string_view fullName, std::int32_t points = 0, int position = 0) {
-  PlayerRecord r = ClearedPlayer();
-  r.FullName.Set(fullName);
-  r.FirstName.Set(fullName.substr(0, fullName.find(' ')));
-  r.LastName.Set(DeriveLastName(fullName));
-  r.Points.Set(points);
-  r.Position.Set(position);
-  return r;
-}
-
-std::string FileOf(const std::vector<PlayerRecord>& records) {
-  std::string bytes;
-  for (const PlayerRecord& r : records) {
-    auto b = RecordBytes(r);
-    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  return bytes;
+  return PlayerBuilder(ClearedPlayer()).Named(fullName).Points(points).Position(position);
 }
 
 Ladder LadderOf(const std::vector<PlayerRecord>& records) {
@@ -92,7 +80,7 @@ TEST_F(LadderFiles, RoundTripKeepsEveryByteAndDropsEmptyRecords) {
     std::memset(r.FullName.bytes + 1 + r.FullName.Length(), 0x7F, 30 - r.FullName.Length());
   }
   records[1].Sex = 'F';
-  std::string before = FileOf(records);
+  std::string before = PlayerFileBytes(records);
   dir.Write("VORN.USR", before);
 
   Ladder ladder;
@@ -105,11 +93,11 @@ TEST_F(LadderFiles, RoundTripKeepsEveryByteAndDropsEmptyRecords) {
   // The empty record is gone and the players behind it moved up one position.
   records[2].Position.Set(2);
   records[3].Position.Set(3);
-  EXPECT_EQ(dir.Read("VORN.USR"), FileOf({records[0], records[2], records[3]}));
+  EXPECT_EQ(dir.Read("VORN.USR"), PlayerFileBytes({records[0], records[2], records[3]}));
 }
 
 TEST_F(LadderFiles, SaveUpperCasesNamesAndNumbersPositions) {
-  dir.Write("VORN.USR", FileOf({Player("OLD ONE", 0, 1)}));
+  dir.Write("VORN.USR", PlayerFileBytes({Player("OLD ONE", 0, 1)}));
   Ladder ladder = LadderOf({Player("ANN LEE", 0, 9), Player("BO DIAZ", 0, 9)});
   EnrolCaller(ladder, "CY YOUNG", "Cy");
   ASSERT_FALSE(SavePlayers(ladder, files, "vorn.usr").Failed());
@@ -119,13 +107,13 @@ TEST_F(LadderFiles, SaveUpperCasesNamesAndNumbersPositions) {
   ASSERT_EQ(saved.PlayerCount, 3);
   EXPECT_EQ(saved.Entry(3).FirstName.Get(), "CY");
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(saved.Entry(i).Position.Get(), i);
-  EXPECT_EQ(dir.Read("vorn.bup"), FileOf({Player("OLD ONE", 0, 1)}));
+  EXPECT_EQ(dir.Read("vorn.bup"), PlayerFileBytes({Player("OLD ONE", 0, 1)}));
 }
 
 TEST_F(LadderFiles, FourHundredRecordsLoadAndOneMoreIsRefused) {
   std::vector<PlayerRecord> records;
   for (int i = 1; i <= 400; ++i) records.push_back(Player("PLAYER " + std::to_string(i), 0, i));
-  dir.Write("VORN.USR", FileOf(records));
+  dir.Write("VORN.USR", PlayerFileBytes(records));
   Ladder ladder;
   ASSERT_EQ(LoadPlayers(ladder, files, "VORN.USR", sysop, true).Status, PlayerFileStatus::Loaded);
   EXPECT_EQ(ladder.PlayerCount, 400);
@@ -133,7 +121,7 @@ TEST_F(LadderFiles, FourHundredRecordsLoadAndOneMoreIsRefused) {
   EXPECT_EQ(ladder.PlayerCount, 400);
 
   records.push_back(Player("PLAYER 401", 0, 401));
-  std::string full = FileOf(records);
+  std::string full = PlayerFileBytes(records);
   dir.Write("VORN.USR", full);
   EXPECT_EQ(LoadPlayers(ladder, files, "VORN.USR", sysop, true).Status,
             PlayerFileStatus::TooManyRecords);
@@ -144,7 +132,7 @@ TEST_F(LadderFiles, FourHundredRecordsLoadAndOneMoreIsRefused) {
 
 TEST_F(LadderFiles, AnUnreadableFileIsAFailureAndNeverRecreated) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads anything";
-  std::string players = FileOf({Player("ANN LEE", 10, 1)});
+  std::string players = PlayerFileBytes({Player("ANN LEE", 10, 1)});
   dir.Write("VORN.USR", players);
   chmod((dir / "VORN.USR").c_str(), 0200);
   Ladder ladder;
@@ -158,7 +146,7 @@ TEST_F(LadderFiles, AnUnreadableFileIsAFailureAndNeverRecreated) {
 }
 
 TEST_F(LadderFiles, AFailingSaveLeavesThePreviousPlayerFile) {
-  std::string old = FileOf({Player("ANN LEE", 10, 1)});
+  std::string old = PlayerFileBytes({Player("ANN LEE", 10, 1)});
   dir.Write("VORN.USR", old);
   std::vector<PlayerRecord> many;
   for (int i = 1; i <= 50; ++i) many.push_back(Player("PLAYER " + std::to_string(i)));

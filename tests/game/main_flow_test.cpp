@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,13 +15,18 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/file_lock.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/game_board.h"
+#include "tests/support/game_records.h"
 
 namespace brimwold {
 namespace {
 
 using testing::DoorRig;
+using testing::GameBoard;
+using testing::PlayerFileBytes;
+using testing::QuestionFileBytes;
+using testing::QuestionOf;
 using testing::RemoteCallerBoard;
-using testing::TestBoard;
 
 constexpr std::size_t kUserRecordSize = 400;
 constexpr std::size_t kUserFlagsOffset = 392;
@@ -31,38 +35,15 @@ std::string Bytes(const void* data, std::size_t size) {
   return std::string(static_cast<const char*>(data), size);
 }
 
-QuestionRecord Question(std::string_view text, std::string_view answer) {
-  QuestionRecord r;
-  std::memset(&r, 0, sizeof r);
-  r.QuestionText.Set(text);
-  r.AnswerText.Set(answer);
-  return r;
-}
-
-std::string QuestionFile(const std::vector<QuestionRecord>& questions) {
-  std::string bytes;
-  QuestionRecord header = Question(IntToText(static_cast<int>(questions.size())), "0");
-  bytes += Bytes(&header, sizeof header);
-  for (const QuestionRecord& q : questions) bytes += Bytes(&q, sizeof q);
-  return bytes;
-}
-
 PlayerRecord Player(std::string_view first, std::string_view last, std::string_view lastOn,
                     int position, std::int32_t points) {
-  PlayerRecord r = ClearedPlayer();
-  r.LastName.Set(last);
-  r.FirstName.Set(first);
-  r.FullName.Set(std::string(first) + " " + std::string(last));
-  r.LastOn.Set(lastOn);
-  r.Position.Set(position);
-  r.Points.Set(points);
-  return r;
-}
-
-std::string PlayerBytes(const std::vector<PlayerRecord>& players) {
-  std::string bytes;
-  for (const PlayerRecord& p : players) bytes += Bytes(&p, sizeof p);
-  return bytes;
+  return testing::PlayerBuilder(ClearedPlayer())
+      .LastName(last)
+      .FirstName(first)
+      .FullName(std::string(first) + " " + std::string(last))
+      .LastOn(lastOn)
+      .Position(position)
+      .Points(points);
 }
 
 std::size_t Count(const std::string& text, std::string_view what) {
@@ -73,20 +54,16 @@ std::size_t Count(const std::string& text, std::string_view what) {
 
 // The board of the visits: the caller JOHN SMITH without graphics, the sysop ANNA QUILL, points
 // in effect, three chances, the answer offered after a failure, and one question in the pool.
-struct GameBoard {
-  GameBoard() {
-    board.config = {"I",   "Demo Board", "Anna", "Quill", "",  "VORN.USR",     "blt1", "Y",
-                    "3",   "Y",          "0",    "N",     "Y", "Y",            "N",    "N",
-                    "750", "N",          "0",    "",      "QUESTION.DAT", "NEW_QUES.DAT"};
-    files["QUESTION.DAT"] = QuestionFile({Question("WHAT IS THE CAPITAL OF FRANCE", "Paris")});
-    files["bwd.dat"] = "~male art~\r\n";
-    files["lkm.dat"] = "~female art~\r\n";
-  }
-  std::string& Setting(int line) { return board.config[static_cast<std::size_t>(line - 1)]; }
-
-  TestBoard board = RemoteCallerBoard();
-  std::map<std::string, std::string> files;  // game files put in the board's folder
-};
+GameBoard VisitBoard() {
+  GameBoard game(RemoteCallerBoard());
+  game.Setting(2) = "Demo Board";
+  game.Setting(7) = "blt1";
+  game.Setting(17) = "750";
+  game.files["QUESTION.DAT"] = QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "Paris"}});
+  game.files["bwd.dat"] = "~male art~\r\n";
+  game.files["lkm.dat"] = "~female art~\r\n";
+  return game;
+}
 
 struct Played {
   std::unique_ptr<DoorRig> rig;
@@ -101,7 +78,7 @@ struct Played {
 // (a tick) when that is given.
 Played Play(const GameBoard& game, std::string_view script, std::int64_t carrierLostAt = -1) {
   Played p;
-  p.rig = std::make_unique<DoorRig>(game.board);
+  p.rig = std::make_unique<DoorRig>(game.pcboard);
   for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
   p.rig->line->Type(script);
   if (carrierLostAt >= 0) p.rig->line->SetCarrier(false, carrierLostAt);
@@ -119,14 +96,14 @@ std::string PlayerFileAfterAWin() {
   sysop.TimesChallenged.Set(1);
   sysop.TimesLost.Set(1);
   sysop.LostOnQuestion.Set(2);
-  return PlayerBytes({caller, sysop});
+  return PlayerFileBytes({caller, sysop});
 }
 
 // ANSI yes, a key at the title, no help, play, challenge position 1, the rules' Enter.
 constexpr std::string_view kToTheQuestion = "y\rx\r\r1\r\r";
 
 TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   std::string script(kToTheQuestion);
   script += "paris\r";                     // the right answer
   script += "\r";                          // congratulations
@@ -139,11 +116,11 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
 
   // The sysop's record was created alone (the backup holds it), then the caller was enrolled in
   // position 2 and took position 1 with its 2500 points; the sysop moved down one loss richer.
-  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("vorn.bup"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
   EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
 
   // The question pointer moved on from the first question.
-  QuestionRecord pointer = Question("3", "0");
+  QuestionRecord pointer = QuestionOf("3", "0");
   EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
 
   const std::string plainRows =
@@ -208,11 +185,11 @@ TEST(Visit, FirstCallerTakesTheTopFromTheSysopAndLeavesEveryFile) {
 }
 
 TEST(Visit, SecondCallTheSameDayIsTurnedAwayAndRewritesNothing) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   Played first = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
   ASSERT_EQ(first.code, 0);
   ASSERT_FALSE(first.cutShort);
-  GameBoard again;
+  GameBoard again = VisitBoard();
   for (const char* name : {"VORN.USR", "nextques.dat"}) again.files[name] = first.File(name);
 
   // ANSI yes, a key, no help, the Enter after the refusal, no question, no review.
@@ -230,21 +207,21 @@ TEST(Visit, SecondCallTheSameDayIsTurnedAwayAndRewritesNothing) {
 }
 
 TEST(Visit, CarrierLostAtTheTitleSavesTheEnrolledCaller) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   Played p = Play(game, "y\r", 1000);  // the title's key is never typed
   ASSERT_EQ(p.code, 0);
   EXPECT_TRUE(p.cutShort);
   PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 1, 2500);
   PlayerRecord caller = Player("JOHN", "SMITH", "", 2, 0);
   caller.Sex = 'M';
-  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({sysop}));
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({sysop, caller}));
+  EXPECT_EQ(p.File("vorn.bup"), PlayerFileBytes({sysop}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({sysop, caller}));
   EXPECT_EQ(p.sent.find("Welcome"), std::string::npos);
   EXPECT_EQ(p.File("vorn.log"), "");  // the log was open, nothing had happened yet
 }
 
 TEST(Visit, CarrierLostAtTheAnsiQuestionTouchesNoGameFile) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   Played p = Play(game, "", 1000);
   ASSERT_EQ(p.code, 0);
   EXPECT_TRUE(p.cutShort);
@@ -255,7 +232,7 @@ TEST(Visit, CarrierLostAtTheAnsiQuestionTouchesNoGameFile) {
 }
 
 TEST(Visit, AnsiQuestionRepeatsUntilYesOrNoAndNoReturnsToTheBoard) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   Played p = Play(game, "x\rn\r");
   ASSERT_EQ(p.code, 0);
   EXPECT_FALSE(p.cutShort);
@@ -266,15 +243,15 @@ TEST(Visit, AnsiQuestionRepeatsUntilYesOrNoAndNoReturnsToTheBoard) {
 }
 
 TEST(Visit, CallerWithGraphicsIsNotAskedForThem) {
-  GameBoard game;
-  game.board.sys.Graphics = 'Y';
+  GameBoard game = VisitBoard();
+  game.pcboard.sys.Graphics = 'Y';
   Played p = Play(game, "x\rn\rn\rn\r");  // a key, no help, declines, no question, no review
   ASSERT_EQ(p.code, 0);
   EXPECT_FALSE(p.cutShort);
   EXPECT_EQ(p.sent.find("ANSI graphics"), std::string::npos);
   EXPECT_NE(p.sent.find("Do you wish to play (Y or n)"), std::string::npos);
   // Declining skips the turn: the enrolled caller is not kept.
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
   EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
@@ -282,9 +259,9 @@ TEST(Visit, CallerWithGraphicsIsNotAskedForThem) {
 // PCBOARD.DAT) has the sysop of the configuration.
 TEST(Visit, TheSysopsNameInDisplayFilesComesFromTheConfigurationWhenTheBoardGivesNone) {
   for (const char* boardsSysop : {"", "Board Sysop"}) {
-    GameBoard game;
-    game.board.sys.Graphics = 'Y';
-    game.board.dat[2] = boardsSysop;
+    GameBoard game = VisitBoard();
+    game.pcboard.sys.Graphics = 'Y';
+    game.pcboard.dat[2] = boardsSysop;
     game.files["bwd.dat"] = "~art by $SYSOP$~\r\n";
     Played p = Play(game, "x\rn\rn\rn\r");
     ASSERT_EQ(p.code, 0);
@@ -300,7 +277,7 @@ TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
     int guesses;
   };
   for (const Case c : {Case{"25", 10}, Case{"0", 1}, Case{"3", 3}}) {
-    GameBoard game;
+    GameBoard game = VisitBoard();
     game.Setting(9) = c.chances;
     game.Setting(13) = "N";  // no answer offered
     std::string script(kToTheQuestion);
@@ -318,7 +295,7 @@ TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
         << c.chances;
     // The sysop held off the challenge: 500 points, and stays on top by points.
     EXPECT_EQ(p.File("VORN.USR").substr(0, 83),
-              PlayerBytes({[] {
+              PlayerFileBytes({[] {
                 PlayerRecord r = Player("ANNA", "QUILL", "800101", 1, 3000);
                 r.TimesChallenged.Set(1);
                 return r;
@@ -328,8 +305,8 @@ TEST(Visit, ChancesAreCappedAtTenAndNeverBelowOne) {
 }
 
 TEST(Visit, WrongGuessesLowerTheStakeRevealTheAnswerAndPayTheDefender) {
-  GameBoard game;
-  game.files["QUESTION.DAT"] = QuestionFile({Question("THE FAMOUS FORMULA", "E=MC2")});
+  GameBoard game = VisitBoard();
+  game.files["QUESTION.DAT"] = QuestionFileBytes({{"THE FAMOUS FORMULA", "E=MC2"}});
   game.Setting(18) = "Y";
   game.Setting(19) = "1000";
   std::string script(kToTheQuestion);
@@ -359,20 +336,20 @@ TEST(Visit, WrongGuessesLowerTheStakeRevealTheAnswerAndPayTheDefender) {
   sysop.TimesChallenged.Set(1);
   PlayerRecord caller = Player("JOHN", "SMITH", "261222", 2, 0);
   caller.Sex = 'M';
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({sysop, caller}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({sysop, caller}));
   // Not answered: the question stays in play.
-  QuestionRecord pointer = Question("2", "0");
+  QuestionRecord pointer = QuestionOf("2", "0");
   EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
 }
 
 TEST(Visit, FullLadderRefusesTheCallerAndChangesNoFile) {
   for (int records : {400, 401}) {
-    GameBoard game;
+    GameBoard game = VisitBoard();
     std::vector<PlayerRecord> players;
     for (int i = 1; i <= records; ++i) {
       players.push_back(Player("PLAYER", "NO" + std::to_string(i), "261201", i, 0));
     }
-    game.files["VORN.USR"] = PlayerBytes(players);
+    game.files["VORN.USR"] = PlayerFileBytes(players);
     Played p = Play(game, "y\r\r");
     ASSERT_EQ(p.code, 0) << records;
     EXPECT_NE(p.sent.find("Notify the SYSOP that the user file has reached its max"),
@@ -387,12 +364,12 @@ TEST(Visit, FullLadderRefusesTheCallerAndChangesNoFile) {
 }
 
 TEST(Visit, StoredNamesWithControlBytesAreShownAndWrittenWithQuestionMarks) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   // A record an older door stored from a board's name, escape sequences and all.
   PlayerRecord stored = Player("EVE\x1b]0;X\x07", "MAL\x9bLORY", "261201", 2, 100);
   const std::string storedName = stored.FullName.Get();
   const std::string shown = "EVE?]0;X? MAL?LORY";
-  game.files["VORN.USR"] = PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500), stored});
+  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500), stored});
   // To the offers, challenge position 2, answer, then Enter through to the end.
   Played p = Play(game, "y\rx\r\r2\r\rparis\r\r\r\r\r\r");
   ASSERT_EQ(p.code, 0);
@@ -416,7 +393,7 @@ TEST(Visit, StoredNamesWithControlBytesAreShownAndWrittenWithQuestionMarks) {
 }
 
 TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.files.erase("QUESTION.DAT");
   // ANSI yes, the Enter after the missing file, a key, no help, the Enter after "no question".
   Played p = Play(game, "y\r\rx\r\r\rn\r");
@@ -429,16 +406,16 @@ TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
   EXPECT_EQ(p.sent.find("G O O D"), std::string::npos);
   EXPECT_NE(p.sent.find("Thank you for playing"), std::string::npos);
   // The sysop's new file is all there is: the caller was not stamped or kept.
-  EXPECT_EQ(p.File("VORN.USR"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
   EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
 TEST(Visit, LadderInPlayOnAnotherNodeTurnsTheCallerAwayAndChangesNoGameFile) {
-  GameBoard game;
-  game.files["VORN.USR"] = PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  GameBoard game = VisitBoard();
+  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
   // Another node's visit holds the player file while this caller arrives.
   Played p;
-  p.rig = std::make_unique<DoorRig>(game.board);
+  p.rig = std::make_unique<DoorRig>(game.pcboard);
   for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
   FileLock otherNode;
   ASSERT_EQ(otherNode.TryLock("VORN.USR"), 0);
@@ -458,7 +435,7 @@ TEST(Visit, LadderInPlayOnAnotherNodeTurnsTheCallerAwayAndChangesNoGameFile) {
 }
 
 TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   DoorRig* rig = nullptr;
   int busyDuringTheTurn = 0, freeAfterTheSave = 0;
   auto probe = [&](std::int64_t) {
@@ -474,7 +451,7 @@ TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
     }
   };
   Played p;
-  p.rig = std::make_unique<DoorRig>(game.board);
+  p.rig = std::make_unique<DoorRig>(game.pcboard);
   rig = p.rig.get();
   for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
   // Each key a second after the last, so that the visit waits between them.
@@ -492,7 +469,7 @@ TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
 }
 
 TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmere) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.Setting(12) = "Y";
   // ANSI yes, "x" then "f" to the sex question, a key, no help, play, position 1, the rules.
   std::string script = "y\rx\rf\rk\r\r1\r\r";
@@ -513,19 +490,19 @@ TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmer
 }
 
 TEST(Visit, BulletinThatCannotBeWrittenEndsThroughTheFatalPathAfterSavingTheTurn) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.Setting(7) = "NOSUCHDIR\\BLT1";
   Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
   EXPECT_EQ(p.code, 99);
   EXPECT_NE(p.File("$door.err").find("Runtime error: 3"), std::string::npos);
   EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
-  EXPECT_EQ(p.File("vorn.bup"), PlayerBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
-  QuestionRecord pointer = Question("3", "0");
+  EXPECT_EQ(p.File("vorn.bup"), PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)}));
+  QuestionRecord pointer = QuestionOf("3", "0");
   EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
 }
 
 TEST(Visit, EmptyBulletinPathWritesNoLadderBulletinAndKeepsTheTurn) {
-  GameBoard game;
+  GameBoard game = VisitBoard();
   game.Setting(7) = "";
   Played p = Play(game, std::string(kToTheQuestion) + "paris\r\r\r\r\r\r");
   EXPECT_EQ(p.code, 0);

@@ -7,30 +7,21 @@
 
 #include "platform/dos/dos_error.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/game_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
 namespace {
 
+using testing::QuestionOf;
+using testing::RecordText;
 using testing::ScopedCwd;
 using testing::TempDir;
 
-QuestionRecord Record(std::string_view question, std::string_view answer) {
-  QuestionRecord r;
-  std::memset(&r, 0, sizeof r);
-  r.QuestionText.Set(question);
-  r.AnswerText.Set(answer);
-  return r;
-}
-
-std::string Bytes(const QuestionRecord& r) {
-  auto b = RecordBytes(r);
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
 
 std::string Pool(int count, const std::vector<std::string>& questions) {
-  std::string bytes = Bytes(Record(std::to_string(count), "0"));
-  for (const std::string& q : questions) bytes += Bytes(Record(q, "ANSWER " + q));
+  std::string bytes = RecordText(QuestionOf(std::to_string(count), "0"));
+  for (const std::string& q : questions) bytes += RecordText(QuestionOf(q, "ANSWER " + q));
   return bytes;
 }
 
@@ -45,7 +36,7 @@ struct QuestionFiles : ::testing::Test {
 TEST_F(QuestionFiles, AFreshInstallationCreatesThePointerAtTheFirstQuestion) {
   dir.Write("QUESTION.DAT", Pool(3, {"Q ONE", "Q TWO", "Q THREE"}));
   EXPECT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::PointerCreated);
-  EXPECT_EQ(dir.Read("nextques.dat"), Bytes(Record("2", "0")));
+  EXPECT_EQ(dir.Read("nextques.dat"), RecordText(QuestionOf("2", "0")));
 
   ASSERT_EQ(LoadQuestion(state, files, "question.dat").Status, QuestionStatus::Loaded);
   EXPECT_EQ(state.NextQuestionNumber, 2);
@@ -57,7 +48,7 @@ TEST_F(QuestionFiles, AFreshInstallationCreatesThePointerAtTheFirstQuestion) {
 
 TEST_F(QuestionFiles, ThePointerRunsThroughThePoolAndStartsAgain) {
   dir.Write("QUESTION.DAT", Pool(3, {"Q ONE", "Q TWO", "Q THREE"}));
-  dir.Write("nextques.dat", Bytes(Record("2", "0")));
+  dir.Write("nextques.dat", RecordText(QuestionOf("2", "0")));
   std::vector<std::string> asked;
   for (int visit = 0; visit < 5; ++visit) {
     ASSERT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
@@ -65,12 +56,12 @@ TEST_F(QuestionFiles, ThePointerRunsThroughThePoolAndStartsAgain) {
     ASSERT_FALSE(AdvanceQuestion(state).Failed());
   }
   EXPECT_EQ(asked, (std::vector<std::string>{"Q ONE", "Q TWO", "Q THREE", "Q ONE", "Q TWO"}));
-  EXPECT_EQ(dir.Read("nextques.dat"), Bytes(Record("4", "0")));
+  EXPECT_EQ(dir.Read("nextques.dat"), RecordText(QuestionOf("4", "0")));
 
   // Values left past the end (a shortened pool) or below the first question (40000 is negative
   // in 16 bits) restart at 2.
   for (std::string pointer : {"5", "9", "1", "0", "40000"}) {
-    dir.Write("nextques.dat", Bytes(Record(pointer, "0")));
+    dir.Write("nextques.dat", RecordText(QuestionOf(pointer, "0")));
     ASSERT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
     EXPECT_EQ(state.NextQuestionNumber, 2) << pointer;
     EXPECT_EQ(state.Question.QuestionText.Get(), "Q ONE") << pointer;
@@ -79,18 +70,18 @@ TEST_F(QuestionFiles, ThePointerRunsThroughThePoolAndStartsAgain) {
 
 TEST_F(QuestionFiles, AdvanceKeepsTheBytesOfThePointerRecord) {
   dir.Write("QUESTION.DAT", Pool(20, std::vector<std::string>(20, "Q")));
-  QuestionRecord pointer = Record("12", "0");
+  QuestionRecord pointer = QuestionOf("12", "0");
   std::memset(pointer.QuestionText.bytes + 3, 'z', 58);
   std::memset(pointer.AnswerText.bytes + 2, 'y', 19);
-  dir.Write("nextques.dat", Bytes(pointer));
+  dir.Write("nextques.dat", RecordText(pointer));
   ASSERT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
   ASSERT_FALSE(AdvanceQuestion(state).Failed());
   pointer.QuestionText.Set("13");
-  EXPECT_EQ(dir.Read("nextques.dat"), Bytes(pointer));
+  EXPECT_EQ(dir.Read("nextques.dat"), RecordText(pointer));
 }
 
 TEST_F(QuestionFiles, AMissingPoolIsReportedAndABrokenOneFails) {
-  dir.Write("nextques.dat", Bytes(Record("2", "0")));
+  dir.Write("nextques.dat", RecordText(QuestionOf("2", "0")));
   EXPECT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status,
             QuestionStatus::QuestionFileMissing);
   EXPECT_EQ(kQuestionFileMissingLines[0], "Question File not found");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/game_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -15,11 +16,10 @@ using testing::ScopedEnv;
 using testing::TempDir;
 
 PlayerRecord Player(std::string_view lastName, std::string_view fullName, std::int32_t points = 0) {
-  PlayerRecord r = ClearedPlayer();
-  r.LastName.Set(lastName);
-  r.FullName.Set(fullName);
-  r.Points.Set(points);
-  return r;
+  return testing::PlayerBuilder(ClearedPlayer())
+      .LastName(lastName)
+      .FullName(fullName)
+      .Points(points);
 }
 
 Ladder LadderOf(const std::vector<PlayerRecord>& records) {

@@ -19,6 +19,7 @@
 
 #include "door/records/pcboard_records.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/game_board.h"
 #include "tests/support/program_run.h"
 #include "tests/support/tcp_connection.h"
 #include "tests/support/temp_dir.h"
@@ -33,7 +34,6 @@ using testing::ProgramPath;
 using testing::Pty;
 using testing::TcpConnection;
 using testing::TempDir;
-using testing::TestBoard;
 
 std::string Bytes(const void* data, std::size_t size) {
   return std::string(static_cast<const char*>(data), size);
@@ -56,14 +56,10 @@ std::map<std::string, std::string> FolderFiles(const TempDir& dir, const std::st
 
 // The door's folder (configuration, questions, title art) and the board's folder "PCB" with the
 // full PCBoard set of a caller JOHN SMITH logged on now, without graphics.
-struct Board {
+struct Board : testing::GameBoard {
   Board() {
-    pcboard.config = {"I", "Test Board", "Anna", "Quill", "", "VORN.USR", "BLT1", "Y", "3", "Y",
-                      "0", "N", "Y", "Y", "N", "N", "0", "N", "0", "", "QUESTION.DAT",
-                      "NEW_QUES.DAT"};
-    pcboard.Write(dir);
-    dir.Write("QUESTION.DAT", testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"}}));
-    dir.Write("bwd.dat", "~ the title \xdb\xb0\xb1\xb2 \xff ~\r\n");
+    files["bwd.dat"] = "~ the title \xdb\xb0\xb1\xb2 \xff ~\r\n";
+    Write(dir);
   }
   // Only these drop files in the board's folder.
   void OnlyDropFiles(const std::map<std::string, std::string>& files) {
@@ -72,7 +68,6 @@ struct Board {
     for (const auto& [name, text] : files) dir.Write("PCB/" + name, text);
   }
 
-  TestBoard pcboard = testing::RemoteCallerLoggedOnNow();
   TempDir dir;
 };
 

@@ -11,6 +11,8 @@
 
 #include "door/records/pcboard_records.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/game_board.h"
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"
@@ -187,15 +189,11 @@ using testing::HaveTmux;
 using testing::TmuxWindow;
 
 TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay) {
-  TestBoard board = testing::RemoteCallerLoggedOnNow();
-  board.config = {"I", "Test Board", "Anna", "Quill", "", "VORN.USR", "BLT1", "Y", "3", "Y",
-                  "0", "N", "Y", "Y", "N", "N", "0", "N", "0", "", "QUESTION.DAT",
-                  "NEW_QUES.DAT"};
+  testing::GameBoard board;
+  board.files["QUESTION.DAT"] = testing::QuestionFileBytes(
+      {{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"}, {"HOW MANY LEGS HAS A SPIDER", "8"}});
   TempDir dir;
   board.Write(dir);
-  dir.Write("QUESTION.DAT", testing::QuestionFileBytes({{"WHAT IS THE CAPITAL OF FRANCE", "PARIS"},
-                                                        {"HOW MANY LEGS HAS A SPIDER", "8"}}));
-  dir.Write("bwd.dat", "~ the title ~\r\n");
   auto visit = [&](const std::function<void(Caller&)>& play) {
     Pty line;
     line.CloseSlave();

@@ -13,21 +13,6 @@ UserRecord BlankUser() {
   return user;
 }
 
-std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions,
-                              const std::string& header) {
-  auto record = [](const std::string& question, const std::string& answer) {
-    std::string r(82, '\0');
-    r[0] = static_cast<char>(question.size());
-    r.replace(1, question.size(), question);
-    r[61] = static_cast<char>(answer.size());
-    r.replace(62, answer.size(), answer);
-    return r;
-  };
-  std::string bytes = record(header.empty() ? std::to_string(questions.size()) : header, "0");
-  for (const auto& [question, answer] : questions) bytes += record(question, answer);
-  return bytes;
-}
-
 TestBoard::TestBoard() : sys(InitialPcboardSys()) {
   for (auto& line : dat) line = "";
   dat[1] = "PCBoard Version 14.5a       (14)";
@@ -49,12 +34,16 @@ void TestBoard::Write(const TempDir& dir) const {
   std::string usersBytes;
   for (const UserRecord& user : users)
     usersBytes.append(reinterpret_cast<const char*>(&user), sizeof user);
-  std::string configText;
-  for (const std::string& line : config) configText += line + "\r\n";
   dir.Write("PCB/PCBOARD.SYS", sysBytes);
   dir.Write("PCB/PCBOARD.DAT", datText);
   dir.Write("PCB/USERS", usersBytes);
-  dir.Write("DOOR.CNF", configText);
+  dir.Write("DOOR.CNF", ConfigText());
+}
+
+std::string TestBoard::ConfigText() const {
+  std::string text;
+  for (const std::string& line : config) text += line + "\r\n";
+  return text;
 }
 
 TestBoard RemoteCallerBoard() {

@@ -28,6 +28,8 @@ struct TestBoard {
 
   // Writes PCB/PCBOARD.SYS, PCB/PCBOARD.DAT, PCB/USERS and DOOR.CNF under `dir`.
   void Write(const TempDir& dir) const;
+  // The configuration lines as the file holds them.
+  std::string ConfigText() const;
 };
 
 // A remote caller "JOHN SMITH", record 2 of three, on the first port, 60 minutes allowed,
@@ -39,11 +41,6 @@ TestBoard RemoteCallerBoard();
 TestBoard RemoteCallerLoggedOnNow();
 
 UserRecord BlankUser();
-
-// A question file (QUESTION.DAT) of these questions and answers, behind its header record; the
-// header counts them unless `header` gives its text (a stale count).
-std::string QuestionFileBytes(const std::vector<std::pair<std::string, std::string>>& questions,
-                              const std::string& header = "");
 
 class DoorRig {
  public:

@@ -1,10 +1,10 @@
 // The user pull-down of the real vornutil in a terminal window of 80 x 25.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "game/records/player_record.h"
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"
@@ -19,14 +19,12 @@ using testing::TmuxWindow;
 
 std::string PlayerBytes(const std::string& name, const std::string& lastOn, int position,
                         std::int32_t points) {
-  PlayerRecord r;
-  std::memset(&r, 0, sizeof r);
-  r.FullName.Set(name);
-  r.LastOn.Set(lastOn);
-  r.Position.Set(position);
-  r.Points.Set(points);
-  r.Sex = 'F';
-  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+  return testing::PlayerFileBytes({testing::PlayerBuilder(testing::FilledPlayer(0))
+                                       .FullName(name)
+                                       .LastOn(lastOn)
+                                       .Position(position)
+                                       .Points(points)
+                                       .Sex('F')});
 }
 
 TEST(VornutilPlayers, ListUsersShowsThePlayersAndComesBackToTheMenu) {

@@ -15,12 +15,15 @@
 #include "door/records/pcboard_records.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/file_lock.h"
+#include "tests/support/game_records.h"
 #include "tests/util/utility_rig.h"
 
 namespace brimwold {
 namespace {
 
 using namespace pc_colour;
+using testing::PlayerBuilder;
+using testing::PlayerFileBytes;
 using testing::UtilityRig;
 using util_colour::kYellowOnBlue;
 namespace scan = testing::scan;
@@ -38,29 +41,15 @@ struct Player {
 };
 
 PlayerRecord Make(const Player& p) {
-  PlayerRecord r;
-  std::memset(&r, 0xA5, sizeof r);
-  std::string last = p.name.substr(p.name.find_last_of(' ') + 1);
-  r.LastName.Set(last);
-  r.FirstName.Set(p.name.substr(0, p.name.find(' ')));
-  r.FullName.Set(p.name);
-  r.LastOn.Set(p.lastOn);
-  r.Position.Set(p.position);
-  r.TimesChallenged.Set(p.challenged);
-  r.TimesLost.Set(p.lost);
-  r.LostOnQuestion.Set(17);
-  r.Points.Set(p.points);
-  r.Sex = p.sex;
-  return r;
-}
-
-std::string Bytes(const std::vector<PlayerRecord>& records) {
-  std::string bytes;
-  for (const PlayerRecord& r : records) {
-    auto span = RecordBytes(r);
-    bytes.append(reinterpret_cast<const char*>(span.data()), span.size());
-  }
-  return bytes;
+  return PlayerBuilder(testing::FilledPlayer(0xA5))
+      .Named(p.name)
+      .LastOn(p.lastOn)
+      .Position(p.position)
+      .TimesChallenged(p.challenged)
+      .TimesLost(p.lost)
+      .LostOnQuestion(17)
+      .Points(p.points)
+      .Sex(p.sex);
 }
 
 std::vector<PlayerRecord> Records(const std::string& bytes) {
@@ -82,7 +71,7 @@ PlayerRecord FreeRecord(const std::string& lastOn = "") {
 // as it was.
 std::string Renumbered(std::vector<PlayerRecord> records) {
   for (std::size_t i = 0; i < records.size(); ++i) records[i].Position.Set(static_cast<int>(i + 1));
-  return Bytes(records);
+  return PlayerFileBytes(records);
 }
 
 std::vector<std::string> Names(const std::string& bytes) {
@@ -166,17 +155,17 @@ TEST(PlayerMaintenanceSteps, BlankInWorkBlanksOnlyTheFirstMatchAndNothingWhenNon
   UtilityRig rig;
   std::vector<PlayerRecord> work = {Make({"ANN LEE", "890101", 1, 3, 2, 900, 'F'}),
                                     Make({"jane doe", "890102", 2}), Make({"JANE DOE", "890103", 3})};
-  rig.dir.Write("vorn.tmp", Bytes(work));
+  rig.dir.Write("vorn.tmp", PlayerFileBytes(work));
 
   EXPECT_FALSE(BlankInWork(rig.utility, "NOBODY"));
-  EXPECT_EQ(rig.dir.Read("vorn.tmp"), Bytes(work));
+  EXPECT_EQ(rig.dir.Read("vorn.tmp"), PlayerFileBytes(work));
 
   EXPECT_TRUE(BlankInWork(rig.utility, "Jane Doe"));
   PlayerRecord blanked = work[1];
   for (std::size_t at : {0, 16, 32, 63}) reinterpret_cast<std::uint8_t*>(&blanked)[at] = 0;
   std::memset(reinterpret_cast<std::uint8_t*>(&blanked) + 70, 0, 12);
   blanked.Sex = ' ';
-  EXPECT_EQ(rig.dir.Read("vorn.tmp"), Bytes({work[0], blanked, work[2]}));
+  EXPECT_EQ(rig.dir.Read("vorn.tmp"), PlayerFileBytes({work[0], blanked, work[2]}));
 
   EXPECT_TRUE(BlankInWork(rig.utility, "JANE DOE"));  // the second one now
   EXPECT_EQ(Names(rig.dir.Read("vorn.tmp")), (std::vector<std::string>{"ANN LEE", "", ""}));
@@ -185,7 +174,7 @@ TEST(PlayerMaintenanceSteps, BlankInWorkBlanksOnlyTheFirstMatchAndNothingWhenNon
 TEST(PlayerMaintenanceSteps, MissingOrEmptyPlayerFileIsReportedAndNothingIsWritten) {
   struct Operation {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
     std::function<void(testing::WaitedKeys&)> keysBefore;
   };
   const Operation operations[] = {
@@ -235,7 +224,7 @@ TEST(PlayerMaintenanceSteps, MissingOrEmptyPlayerFileIsReportedAndNothingIsWritt
 TEST(PlayerMaintenanceSteps, ACopyThatCannotBeWrittenStopsTheProgramWithThePlayerFileWhole) {
   struct Case {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
     std::string keys;
     const char* copy;
   };
@@ -247,7 +236,7 @@ TEST(PlayerMaintenanceSteps, ACopyThatCannotBeWrittenStopsTheProgramWithThePlaye
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = Bytes({Make({"ANN LEE", "890101", 1})});
+    const std::string file = PlayerFileBytes({Make({"ANN LEE", "890101", 1})});
     UtilityRig rig;
     Prepare(rig, file);
     ASSERT_EQ(::mkdir((rig.dir / c.copy).c_str(), 0755), 0);  // a folder of that name
@@ -265,12 +254,12 @@ TEST(PlayerMaintenanceSteps, ACopyThatCannotBeWrittenStopsTheProgramWithThePlaye
 TEST(PlayerMaintenanceSteps, APlayerFileInUseIsLeftAloneAndAChangeHoldsTheLockWhileItWorks) {
   const struct {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
   } operations[] = {{"Delete Users", DeleteUsers},
                     {"Delete User by Name", DeleteUserByName},
                     {"Verify users file", VerifyUsersFile},
                     {"Edit User file", EditUserFile}};
-  const std::string file = Bytes({Make({"ANN LEE", "890101", 1})});
+  const std::string file = PlayerFileBytes({Make({"ANN LEE", "890101", 1})});
   for (const auto& op : operations) {
     SCOPED_TRACE(op.name);
     UtilityRig rig;
@@ -313,7 +302,7 @@ TEST(ListUsers, TwentyPlayersAScreenUnderTheHeadingThenThePauseAndTheRest) {
   }
   file.push_back(Make({std::string(30, 'L'), "890101", 21, 1, 1, -5, 'M'}));
   UtilityRig rig;
-  Prepare(rig, Bytes(file) + "partial");
+  Prepare(rig, PlayerFileBytes(file) + "partial");
   const std::string before = rig.Screen();
   rig.utility.NonStopOffered = rig.utility.NonStop = true;  // cleared at the start
   rig.keys.Type("x").Type("x");
@@ -350,7 +339,7 @@ TEST(ListUsers, TwentyPlayersAScreenUnderTheHeadingThenThePauseAndTheRest) {
 
 TEST(ListUsers, OnlyFreeRecordsShowTheHeadingAlone) {
   UtilityRig rig;
-  Prepare(rig, Bytes({FreeRecord(), FreeRecord("890101")}));
+  Prepare(rig, PlayerFileBytes({FreeRecord(), FreeRecord("890101")}));
   rig.keys.Type("x");
   EXPECT_FALSE(rig.Run(ListUsers));
   ASSERT_EQ(rig.Shown().size(), 1u);
@@ -370,7 +359,7 @@ TEST(PrintUserList, SixtyPlayersAPageWithAFormFeedAndTheHeadingBetween) {
       file.push_back(Make({i == 1 ? "JOHN SMITH" : "P" + std::to_string(i), "890615", i, 12, 4}));
     }
     UtilityRig rig;
-    Prepare(rig, Bytes(file));
+    Prepare(rig, PlayerFileBytes(file));
     const std::string before = rig.Screen();
     const int pageBreaks = players / 60;
     rig.keys.Type("x");  // "Turn on Printer!"
@@ -404,7 +393,7 @@ TEST(PrintUserList, EscStopsThePrintoutAfterThePlayerBeingPrinted) {
   std::vector<PlayerRecord> file;
   for (int i = 1; i <= 61; ++i) file.push_back(Make({"P" + std::to_string(i), "890615", i, 12, 4}));
   UtilityRig rig;
-  Prepare(rig, Bytes(file));
+  Prepare(rig, PlayerFileBytes(file));
   const std::string before = rig.Screen();
   rig.keys.Type("x");  // "Turn on Printer!"
   // Two looks at the keyboard for that key, then one after each player printed.
@@ -426,7 +415,7 @@ TEST(PrintUserList, EscStopsThePrintoutAfterThePlayerBeingPrinted) {
 
   // Esc at the pause between pages stops there, the paper at the top of the next page.
   UtilityRig paused;
-  Prepare(paused, Bytes(file));
+  Prepare(paused, PlayerFileBytes(file));
   paused.keys.Type("x").Type("\x1b").Type("x");
   EXPECT_FALSE(paused.Run(PrintUserList));
   const std::string printed = paused.Printed();
@@ -451,7 +440,7 @@ struct DateDeletion {
 TEST(DeleteUsers, PlayersNotSeenSinceTheDateArePurgedTheRestRenumbered) {
   DateDeletion d;
   UtilityRig rig;
-  Prepare(rig, Bytes(d.file));
+  Prepare(rig, PlayerFileBytes(d.file));
   const std::string before = rig.Screen();
   rig.keys.Type("y\r");               // "Do you really want to delete by date?"
   rig.keys.Type("6\r").Type("5\r").Type("89\r");
@@ -459,7 +448,7 @@ TEST(DeleteUsers, PlayersNotSeenSinceTheDateArePurgedTheRestRenumbered) {
   rig.keys.Type("x");
 
   EXPECT_FALSE(rig.Run(DeleteUsers));
-  EXPECT_EQ(rig.dir.Read("vorn.sav"), Bytes(d.file));
+  EXPECT_EQ(rig.dir.Read("vorn.sav"), PlayerFileBytes(d.file));
   EXPECT_EQ(rig.dir.Read("VORN.USR"), Renumbered({d.file[1], d.file[2], d.file[4], d.file[6]}));
 
   ASSERT_EQ(rig.Shown().size(), 11u);  // a wait for every key
@@ -500,11 +489,11 @@ TEST(DeleteUsers, NoAtEitherQuestionLeavesThePlayerFileAsItWas) {
     SCOPED_TRACE(c.name);
     DateDeletion d;
     UtilityRig rig;
-    Prepare(rig, Bytes(d.file));
+    Prepare(rig, PlayerFileBytes(d.file));
     const std::string before = rig.Screen();
     rig.keys.Type(c.keys);
     EXPECT_FALSE(rig.Run(DeleteUsers));
-    EXPECT_EQ(rig.dir.Read("VORN.USR"), Bytes(d.file));
+    EXPECT_EQ(rig.dir.Read("VORN.USR"), PlayerFileBytes(d.file));
     EXPECT_EQ(rig.dir.Exists("vorn.sav"), c.backupWritten);
     ExpectBackAtThePullDown(rig, before);
   }
@@ -516,7 +505,7 @@ TEST(DeleteUsers, OnSixtyOnePlayersEveryLineIsSeenOnceAndTheTotalsAtTheEnd) {
     file.push_back(Make({"P" + std::to_string(i), i % 3 == 0 ? "880101" : "900101", i}));
   }
   UtilityRig rig;
-  Prepare(rig, Bytes(file));
+  Prepare(rig, PlayerFileBytes(file));
   rig.keys.Type("y\r6\r5\r89\r\r");
   rig.keys.Type("xxxx");  // three full pages, then the totals
   EXPECT_FALSE(rig.Run(DeleteUsers));
@@ -543,14 +532,14 @@ TEST(DeleteUserByName, BlanksTheFirstOfTwoEqualNamesAndRebuildsAtNo) {
                                     FreeRecord(), Make({"JANE DOE", "890103", 4}),
                                     Make({"BOB RAY", "890104", 5})};
   UtilityRig rig;
-  Prepare(rig, Bytes(file) + "part");
+  Prepare(rig, PlayerFileBytes(file) + "part");
   const std::string before = rig.Screen();
   rig.keys.Type("Jane Doe\r").Type("y\r");
   rig.keys.Type("nobody\r").Type("\r");
 
   EXPECT_FALSE(rig.Run(DeleteUserByName));
   EXPECT_EQ(rig.dir.Read("VORN.USR"), Renumbered({file[0], file[3], file[4]}));
-  EXPECT_EQ(rig.dir.Read("vorn.sav"), Bytes(file));  // the way back: every whole record
+  EXPECT_EQ(rig.dir.Read("vorn.sav"), PlayerFileBytes(file));  // the way back: every whole record
   EXPECT_EQ(Names(rig.dir.Read("vorn.tmp")),
             (std::vector<std::string>{"ANN LEE", "", "", "JANE DOE", "BOB RAY"}));
 
@@ -575,13 +564,13 @@ TEST(DeleteUserByName, ANameWithControlBytesIsListedAndFoundAsShown) {
                                     Make({"BOB RAY", "890104", 3})};
   {
     UtilityRig rig;
-    Prepare(rig, Bytes(file));
+    Prepare(rig, PlayerFileBytes(file));
     rig.keys.Type("x");
     EXPECT_FALSE(rig.Run(ListUsers));
     EXPECT_EQ(Trimmed(rig.Shown()[0], 4).substr(0, 16), " EVE ?]0;X??2J  ");
   }
   UtilityRig rig;
-  Prepare(rig, Bytes(file));
+  Prepare(rig, PlayerFileBytes(file));
   rig.keys.Type("eve ?]0;x??2j\r").Type("n\r");
   EXPECT_FALSE(rig.Run(DeleteUserByName));
   EXPECT_EQ(rig.dir.Read("VORN.USR"), Renumbered({file[0], file[2]}));
@@ -593,11 +582,11 @@ TEST(DeleteUserByName, EscOrAnEmptyNameLeavesThePlayerFileUnchanged) {
     SCOPED_TRACE(k);
     std::vector<PlayerRecord> file = {Make({"ANN LEE", "890101", 7}), Make({"BOB RAY", "", 9})};
     UtilityRig rig;
-    Prepare(rig, Bytes(file));
+    Prepare(rig, PlayerFileBytes(file));
     const std::string before = rig.Screen();
     rig.keys.Type(k);
     EXPECT_FALSE(rig.Run(DeleteUserByName));
-    EXPECT_EQ(rig.dir.Read("VORN.USR"), Bytes(file));
+    EXPECT_EQ(rig.dir.Read("VORN.USR"), PlayerFileBytes(file));
     EXPECT_FALSE(rig.dir.Exists("vorn.sav"));
     ExpectBackAtThePullDown(rig, before);
   }
@@ -630,7 +619,7 @@ TEST(VerifyUsersFile, DeletesThePlayersPcboardDoesNotKnowAndKeepsTheOthers) {
   rig.dir.Write("pcb/pcbndx.A", IndexOf({"ANNA BELL"}));
   rig.dir.Write("pcb/pcbndx.1", IndexOf({"1ST PLAYER"}));  // never read
   rig.utility.PcbUsersDir = "PCB\\";
-  Prepare(rig, Bytes(file));
+  Prepare(rig, PlayerFileBytes(file));
   const std::string before = rig.Screen();
   rig.keys.Type("x").Type("x");
 
@@ -672,7 +661,7 @@ TEST(VerifyUsersFile, AnIndexThatCannotBeOpenedNeverEmptiesTheLadder) {
     ::mkdir((rig.dir / "a_folder_of_23_letters").c_str(), 0755);
     rig.dir.Write("a_folder_of_23_letters/pcbndx.A", IndexOf({"SOMEONE ELSE"}));
     rig.utility.PcbUsersDir = dir;
-    Prepare(rig, Bytes(file));
+    Prepare(rig, PlayerFileBytes(file));
     rig.keys.Type("xx");
     EXPECT_FALSE(rig.Run(VerifyUsersFile));
     EXPECT_EQ(rig.dir.Read("VORN.USR"), Renumbered(file));
@@ -710,7 +699,7 @@ TEST(VerifyUsersFile, EveryLineIsSeenOnceAndTheTotalsStayAboveThePauseBox) {
     UtilityRig rig;
     rig.dir.Write("pcbndx.P", players.index);
     rig.utility.PcbUsersDir = "";
-    Prepare(rig, Bytes(players.file));
+    Prepare(rig, PlayerFileBytes(players.file));
     rig.keys.Type(c.keys);
     EXPECT_FALSE(rig.Run(VerifyUsersFile));
     EXPECT_EQ(rig.keys.Queued(), 0u);
@@ -758,7 +747,7 @@ TEST(EditUserFile, EditsOnePlayerAndRebuildsTheFileRenumbered) {
   std::vector<PlayerRecord> file = {FreeRecord(), Make({"ANN LEE", "890101", 1}),
                                     Make({"JOHN SMITH", "890615", 2, 12, 4, -2500, ' '})};
   UtilityRig rig;
-  Prepare(rig, Bytes(file));
+  Prepare(rig, PlayerFileBytes(file));
   const std::string before = rig.Screen();
   rig.keys.Type("john smith\r");
   rig.keys.Type("890701\r");     // LastOn
@@ -811,12 +800,12 @@ TEST(EditUserFile, NothingIsWrittenUnlessAnEditIsConfirmed) {
     SCOPED_TRACE(c.name);
     std::vector<PlayerRecord> file = {Make({"ANN LEE", "890101", 5, 0, 0, 0, 'F'}), FreeRecord()};
     UtilityRig rig;
-    Prepare(rig, Bytes(file));
+    Prepare(rig, PlayerFileBytes(file));
     const std::string before = rig.Screen();
     rig.keys.Type(c.keys);
     EXPECT_FALSE(rig.Run(EditUserFile));
-    EXPECT_EQ(rig.dir.Read("VORN.USR"), Bytes(file));
-    EXPECT_EQ(rig.dir.Read("vorn.tmp"), Bytes(file));
+    EXPECT_EQ(rig.dir.Read("VORN.USR"), PlayerFileBytes(file));
+    EXPECT_EQ(rig.dir.Read("vorn.tmp"), PlayerFileBytes(file));
     EXPECT_EQ(rig.EverShown("  User name not found:  NOBODY"), c.notFoundShown);
     ExpectBackAtThePullDown(rig, before);
   }
@@ -831,7 +820,7 @@ TEST(PlayerConfirmations, OnlyATypedYOrEnterOnAShownYesChangesThePlayerFile) {
   const std::string esc = "\x1b", ctrlC = "\x03";
   struct Case {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
     std::string reach;   // the keys up to the question
     std::function<void(testing::WaitedKeys&)> answer;
     std::string after;   // what the operation asks for then
@@ -893,7 +882,7 @@ TEST(PlayerConfirmations, OnlyATypedYOrEnterOnAShownYesChangesThePlayerFile) {
     SCOPED_TRACE(c.name);
     const std::vector<PlayerRecord> players = {Make({"ANN LEE", "890101", 1, 0, 0, 0, 'F'}),
                                                Make({"BOB RAY", "900101", 2})};
-    const std::string file = Bytes(players);
+    const std::string file = PlayerFileBytes(players);
     UtilityRig rig;
     Prepare(rig, file);
     const std::string before = rig.Screen();
@@ -904,8 +893,8 @@ TEST(PlayerConfirmations, OnlyATypedYOrEnterOnAShownYesChangesThePlayerFile) {
     EXPECT_EQ(rig.dir.Read("VORN.USR") != file, c.changes);
     ExpectBackAtThePullDown(rig, before);
     // The deletions keep the player file as it was in vorn.sav, whenever they rewrite it.
-    if (c.changes && c.run.target<void (*)(Utility&)>() != nullptr &&
-        *c.run.target<void (*)(Utility&)>() != EditUserFile) {
+    if (c.changes && c.run.target<void (*)(UtilityContext&)>() != nullptr &&
+        *c.run.target<void (*)(UtilityContext&)>() != EditUserFile) {
       EXPECT_EQ(rig.dir.Read("vorn.sav"), file);
     }
   }
@@ -916,7 +905,7 @@ TEST(PlayerConfirmations, OnlyATypedYOrEnterOnAShownYesChangesThePlayerFile) {
 TEST(PlayerMaintenance, ATerminalGoneAtAQuestionChangesNoPlayer) {
   struct Case {
     const char* name;
-    std::function<void(Utility&)> run;
+    std::function<void(UtilityContext&)> run;
     std::string keys;   // up to the question where the terminal goes
     std::string question;
   };
@@ -931,7 +920,7 @@ TEST(PlayerMaintenance, ATerminalGoneAtAQuestionChangesNoPlayer) {
     std::vector<PlayerRecord> file = {Make({"ANN LEE", "890101", 5, 0, 0, 0, ' '}),
                                       FreeRecord()};
     UtilityRig rig;
-    Prepare(rig, Bytes(file));
+    Prepare(rig, PlayerFileBytes(file));
     volatile int hangup = 0;
     rig.utility.Editor().SetHangupFlag(&hangup);
     rig.keys.Type(c.keys).Extended(scan::kHome);  // the last key before the terminal goes
@@ -942,7 +931,7 @@ TEST(PlayerMaintenance, ATerminalGoneAtAQuestionChangesNoPlayer) {
     });
     EXPECT_FALSE(rig.Run(c.run));
     EXPECT_TRUE(rig.utility.KeyboardGone());
-    EXPECT_EQ(rig.dir.Read("VORN.USR"), Bytes(file));
+    EXPECT_EQ(rig.dir.Read("VORN.USR"), PlayerFileBytes(file));
     EXPECT_EQ(rig.utility.Windows().OpenCount(), UtilityRig::PullDownDepth());
   }
 }

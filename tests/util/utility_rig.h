@@ -34,7 +34,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 #include "util/maintenance_operations.h"
-#include "util/utility.h"
+#include "util/utility_context.h"
 #include "util/utility_shell.h"
 
 namespace brimwold::testing {
@@ -122,7 +122,7 @@ class UtilityRig {
   FakeClock clock;
   WaitedKeys keys;
   LocalScreen screen;
-  Utility utility;
+  UtilityContext utility;
   UtilityShell shell;
 
  private:
@@ -139,7 +139,7 @@ struct KeyboardlessUtility {
   FakeClock clock;
   NoKeyboard keyboard;
   LocalScreen screen;
-  Utility utility;
+  UtilityContext utility;
 };
 
 }  // namespace brimwold::testing

@@ -308,7 +308,7 @@ TEST(UtilityShell, APullDownShowsAgainAfterItsOperationWithTheItemHighlighted) {
   int ran = 0;
   int depthInside = -1;
   MaintenanceOperations operations;
-  operations.user[2] = [&](Utility& utility) {
+  operations.user[2] = [&](UtilityContext& utility) {
     ++ran;
     depthInside = utility.Windows().OpenCount();
     utility.Windows().OpenWindow(1, 1, 25, 80, kWhiteOnBlue, kWhiteOnBlue, frame_style::kNone, 0,
@@ -501,7 +501,7 @@ TEST(UtilityShell, PrintedLinesReachLpt1WithTheScreenShownFirst) {
   });
   rig.screen.AttachView(&watch);
   std::vector<std::string> printedAfterFirst;
-  EXPECT_FALSE(rig.Run([&](Utility& utility) {
+  EXPECT_FALSE(rig.Run([&](UtilityContext& utility) {
     utility.Windows().WriteLine("Page 1");
     utility.PrintLine("User Name");
     printedAfterFirst.push_back(rig.Printed());
@@ -514,7 +514,8 @@ TEST(UtilityShell, PrintedLinesReachLpt1WithTheScreenShownFirst) {
   rig.screen.AttachView(nullptr);
 
   testing::ScopedEnv broken("LPT1", (rig.dir / "no/such/folder/printer").c_str());
-  std::optional<RunTimeError> stop = rig.Run([](Utility& utility) { utility.PrintLine("x"); });
+  std::optional<RunTimeError> stop =
+      rig.Run([](UtilityContext& utility) { utility.PrintLine("x"); });
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->number, kDosPathNotFound);
 }
@@ -528,7 +529,7 @@ TEST(UtilityShell, AFailingFileOperationStopsTheProgramWithItsWindowsOpen) {
   rig.dir.Write("VORNUTIL.cfg", "VORN.USR\r\n\\\r\n");
   MaintenanceOperations operations;
   bool after = false;
-  operations.question[0] = [&](Utility& utility) {
+  operations.question[0] = [&](UtilityContext& utility) {
     utility.Windows().OpenWindow(10, 5, 10, 60, kYellowOnBlue, kYellowOnBlue,
                                  frame_style::kDouble, 0, true, false);
     utility.Windows().WriteAt(12, 7, "Question file record 1 had  3", kWhiteOnBlue);
@@ -546,7 +547,7 @@ TEST(UtilityShell, AFailingFileOperationStopsTheProgramWithItsWindowsOpen) {
 
   // Whole records are read until the end; a torn last one is no record. A failed write stops.
   rig.dir.Write("records", "abcdefghijkl");
-  EXPECT_FALSE(rig.Run([](Utility& utility) {
+  EXPECT_FALSE(rig.Run([](UtilityContext& utility) {
     DosFile file;
     utility.CheckFile(file.Open("RECORDS", OpenMode::Read));
     Record record{};
@@ -555,7 +556,7 @@ TEST(UtilityShell, AFailingFileOperationStopsTheProgramWithItsWindowsOpen) {
     EXPECT_TRUE(utility.ReadRecord(file, record));
     EXPECT_FALSE(utility.ReadRecord(file, record));
   }));
-  stop = rig.Run([](Utility& utility) {
+  stop = rig.Run([](UtilityContext& utility) {
     DosFile file;
     utility.CheckFile(file.Open("records", OpenMode::Read));
     utility.WriteRecord(file, Record{});
@@ -587,7 +588,7 @@ TEST(UtilityShell, TheFieldEditorCountsInTheCurrentWindowsInside) {
 // the closing screen and the unanswered first-run questions write no file.
 TEST(UtilityShell, WithoutAKeyboardTheRunEndsAndWritesNothing) {
   testing::KeyboardlessUtility run;
-  Utility& utility = run.utility;
+  UtilityContext& utility = run.utility;
   EXPECT_FALSE(RunVornutil(utility, MaintenanceOperations{}));
   EXPECT_FALSE(run.dir.Exists("VORNUTIL.cfg"));
   EXPECT_EQ(utility.UtilPlayerFile, "VORN.USR");

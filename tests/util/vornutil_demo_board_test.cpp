@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -20,6 +19,7 @@
 #include "game/records/player_record.h"
 #include "platform/base/record_fields.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"
@@ -272,13 +272,11 @@ struct LongPlayerFile {
     }
   }
   void Add(const std::string& name) {
-    PlayerRecord r;
-    std::memset(&r, 0, sizeof r);
-    r.FullName.Set(name);
-    r.LastOn.Set("240101");
-    r.Position.Set(static_cast<int>(names.size() + 1));
-    r.Sex = 'M';
-    bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+    bytes += testing::PlayerFileBytes({testing::PlayerBuilder(testing::FilledPlayer(0))
+                                           .FullName(name)
+                                           .LastOn("240101")
+                                           .Position(static_cast<int>(names.size() + 1))
+                                           .Sex('M')});
     names.push_back(name);
   }
   std::string IndexBytes() const {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_window.h"
@@ -13,6 +14,7 @@ namespace {
 
 using testing::HaveTmux;
 using testing::ProgramPath;
+using testing::QuestionFileBytes;
 using testing::TempDir;
 using testing::TmuxWindow;
 
@@ -103,21 +105,11 @@ TEST(VornutilProgram, LeftInAPullDownEndsTheUtility) {
   ExpectTerminalAsItWas(window);
 }
 
-// One 82-byte question record, the bytes behind the texts zero.
-std::string QuestionRecordBytes(const std::string& question, const std::string& answer) {
-  std::string record(82, '\0');
-  record[0] = static_cast<char>(question.size());
-  record.replace(1, question.size(), question);
-  record[61] = static_cast<char>(answer.size());
-  record.replace(62, answer.size(), answer);
-  return record;
-}
-
 TEST(VornutilProgram, MergeNewQuestionFileFromTheQuestionMenu) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   dir.Write("VORNUTIL.cfg", "VORN.USR\r\n\\\r\n");
-  dir.Write("QUESTION.DAT", QuestionRecordBytes("1", "0") + QuestionRecordBytes("Q1", "A1"));
+  dir.Write("QUESTION.DAT", QuestionFileBytes({{"Q1", "A1"}}));
   dir.Write("NEW_QUES.DAT", "WHAT IS 2+2,FOUR,Marta Quill\r\n\r\nWHO,ME,Sysop\r\n");
   TmuxWindow window(dir.Path(), RunInWindow(dir));
   ASSERT_TRUE(window.Shows("Press any key to continue")) << window.Screen();
@@ -139,8 +131,7 @@ TEST(VornutilProgram, MergeNewQuestionFileFromTheQuestionMenu) {
   window.Keys("Escape");
   ASSERT_TRUE(window.Shows("EXIT=0")) << window.Screen();
   EXPECT_EQ(dir.Read("QUESTION.DAT"),
-            QuestionRecordBytes("3", "0") + QuestionRecordBytes("Q1", "A1") +
-                QuestionRecordBytes("WHAT IS 2+2", "FOUR") + QuestionRecordBytes("WHO", "ME"));
+            QuestionFileBytes({{"Q1", "A1"}, {"WHAT IS 2+2", "FOUR"}, {"WHO", "ME"}}));
   EXPECT_EQ(dir.Read("NEW_QUES.DAT"), "");
   ExpectTerminalAsItWas(window);
 }

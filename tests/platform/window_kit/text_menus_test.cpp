@@ -28,8 +28,8 @@ MenuDescription Bar(std::vector<std::string> items, std::string flags, bool hotK
   menu.DefaultItem = 1;
   menu.HighlightColour = kHighlight;
   menu.HotKeyColour = kHotKey;
-  menu.ThirdValue = 3;
-  menu.FourthValue = 1;
+  menu.ItemSpacing = 3;
+  menu.BarRow = 1;
   menu.HotKeys = hotKeys;
   return menu;
 }
@@ -41,8 +41,8 @@ MenuDescription PullDown(int count, std::string flags) {
   menu.EnabledFlags = std::move(flags);
   menu.HighlightColour = kHighlight;
   menu.HotKeyColour = kHotKey;
-  menu.ThirdValue = kDisabled;
-  menu.FourthValue = 1;
+  menu.DisabledColour = kDisabled;
+  menu.HighlightWholeLine = true;
   return menu;
 }
 
@@ -188,8 +188,8 @@ TEST_F(TextMenusTest, PullDownDrawsCentredItemsAndABarAcrossTheInside) {
   EXPECT_EQ(screen.Cell(10, 6).attribute, kDisabled);  // item 3
   EXPECT_EQ(screen.Cell(10, 7).attribute, kText);
 
-  // Style 0 highlights the item's text only.
-  menu.FourthValue = 0;
+  // Otherwise only the item's text is highlighted.
+  menu.HighlightWholeLine = false;
   Keys({key::kEnter});
   menus.PullDownMenu(menu);
   EXPECT_EQ(screen.Cell(10, 5).attribute, kHighlight);

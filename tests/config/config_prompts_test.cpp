@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "config/config_questions.h"
+#include "config/config_prompts.h"
 #include "door/serial_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,7 +84,7 @@ std::vector<std::string> RunPass(const std::vector<std::string>& answers,
     std::string oldValue = index < oldLines.size() ? oldLines[index] : "";
     std::string answer;
     if (pass.Asked()) {
-      EXPECT_FALSE(pass.Question().empty()) << "line " << pass.Line();
+      EXPECT_FALSE(pass.Prompt().empty()) << "line " << pass.Line();
       if (asked) asked->push_back(pass.Line());
       if (nextAnswer < answers.size()) answer = answers[nextAnswer++];
     }
@@ -93,7 +93,7 @@ std::vector<std::string> RunPass(const std::vector<std::string>& answers,
   return written;
 }
 
-TEST(ConfigPass, EnterOnEveryQuestionWithoutOldFile) {
+TEST(ConfigPass, EnterOnEveryPromptWithoutOldFile) {
   std::vector<int> asked;
   std::vector<std::string> written = RunPass({}, {}, &asked);
   const std::vector<std::string> expected = {"", "", "", "", "", "VORN.USR", "", "N", "3", "N",
@@ -105,7 +105,7 @@ TEST(ConfigPass, EnterOnEveryQuestionWithoutOldFile) {
   EXPECT_EQ(asked, expectedAsked);
 }
 
-TEST(ConfigPass, EnterOnEveryQuestionKeepsTheOldFile) {
+TEST(ConfigPass, EnterOnEveryPromptKeepsTheOldFile) {
   const std::vector<std::string> old = {
       "INTERRUPT", "The Board", "Ann",   "Sysop", "five as it was", "vorn.usr",
       "C:\\BULL",  "Y",         "4",     "Y",     "5",              "N",

@@ -1,5 +1,5 @@
 // VORNUTIL's shared context: what every maintenance operation works with. An operation is a
-// function `void Operation(Utility& utility)` run from its pull-down item (see
+// function `void Operation(UtilityContext& utility)` run from its pull-down item (see
 // util/maintenance_operations.h for how it is added to a menu). Through the context it has:
 //
 // - Windows(): the text-window kit (OpenWindow, CloseWindow, WriteAt, WriteInWindow, CentreAt,
@@ -15,7 +15,7 @@
 //   (util/paged_lines.h), which pauses before a line would fall under the pause box.
 // - Editor().EditConfirmation for every yes/no question whose Yes changes something: Esc and
 //   Ctrl-C cancel, and Esc in any field backs out of the operation's change.
-// - UpperText (door/text_utils.h): a-z to A-Z, cut to 60 characters.
+// - UpperText (platform/base/text_utils.h): a-z to A-Z, cut to 60 characters.
 // - PrinterReady() before a printout, PrintLine(text) for each line on the printer LPT1, and
 //   PrintoutStopped() after each, so that Esc stops a long printout.
 // - The run-time error stop: CheckFile, ReadRecord, WriteRecord, RunTimeStop. A failing file
@@ -67,8 +67,8 @@ struct UtilityDevices {
 };
 
 // How a run-time error stop unwinds from an operation to the program's end: thrown only by
-// Utility::RunTimeStop and caught by RunStoppable, so every file and the terminal are released
-// on the way out.
+// UtilityContext::RunTimeStop and caught by RunStoppable, so every file and the terminal are
+// released on the way out.
 struct UtilityStop {
   RunTimeError error;
 };
@@ -76,14 +76,14 @@ struct UtilityStop {
 // Runs `body`; the run-time error of a stop inside it, or nullopt when it returned.
 std::optional<RunTimeError> RunStoppable(const std::function<void()>& body);
 
-class Utility {
+class UtilityContext {
  public:
   static constexpr int kPrinterNumber = 1;  // LPT1
   static constexpr int kPauseBoxTop = 23;   // the pause box takes rows 23-25
 
-  explicit Utility(const UtilityDevices& devices);
-  Utility(const Utility&) = delete;
-  Utility& operator=(const Utility&) = delete;
+  explicit UtilityContext(const UtilityDevices& devices);
+  UtilityContext(const UtilityContext&) = delete;
+  UtilityContext& operator=(const UtilityContext&) = delete;
 
   TextWindows& Windows() { return windows_; }
   FieldEditor& Editor() { return editor_; }

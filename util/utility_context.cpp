@@ -1,4 +1,4 @@
-#include "util/utility.h"
+#include "util/utility_context.h"
 
 #include <algorithm>
 #include <string>
@@ -16,7 +16,7 @@ std::optional<RunTimeError> RunStoppable(const std::function<void()>& body) {
   return std::nullopt;
 }
 
-Utility::Utility(const UtilityDevices& devices)
+UtilityContext::UtilityContext(const UtilityDevices& devices)
     : screen_(*devices.screen),
       clock_(*devices.clock),
       hangup_(devices.hangup),
@@ -26,12 +26,12 @@ Utility::Utility(const UtilityDevices& devices)
   windows_.SetInsideListener([this](int column, int row) { editor_.SetWindowOrigin(column, row); });
 }
 
-KeyCode Utility::ReadKey() {
+KeyCode UtilityContext::ReadKey() {
   LastKey = editor_.ReadKeyCode();
   return LastKey;
 }
 
-void Utility::PauseBox() {
+void UtilityContext::PauseBox() {
   if (NonStop) return;
   windows_.OpenWindow(kPauseBoxTop, 1, 3, 80, kYellowOnBlue, kGreyOnBlue, frame_style::kSingle, 0, false, false);
   if (NonStopOffered) {
@@ -45,7 +45,7 @@ void Utility::PauseBox() {
   windows_.CloseWindow();
 }
 
-void Utility::ErrorBox(std::string_view message, std::uint8_t shadowColour) {
+void UtilityContext::ErrorBox(std::string_view message, std::uint8_t shadowColour) {
   windows_.ClearWindow();
   // The message is centred between columns 20 and 60; the box, from column 20 to 59, grows to
   // keep a blank between it and each side of the frame.
@@ -61,7 +61,7 @@ void Utility::ErrorBox(std::string_view message, std::uint8_t shadowColour) {
   windows_.CloseWindow();
 }
 
-void Utility::PrintLine(std::string_view text) {
+void UtilityContext::PrintLine(std::string_view text) {
   screen_.Present();
   if (!printout_) {
     printout_ = std::make_unique<Printout>(kPrinterNumber);
@@ -72,29 +72,29 @@ void Utility::PrintLine(std::string_view text) {
   if (int error = printout_->Print(line); error != 0) RunTimeStop(error);
 }
 
-void Utility::FinishPrintout() {
+void UtilityContext::FinishPrintout() {
   if (!printout_) return;
   screen_.Present();
   std::unique_ptr<Printout> printout = std::move(printout_);
   if (int error = printout->Finish(); error != 0) RunTimeStop(error);
 }
 
-bool Utility::PrinterReady() {
+bool UtilityContext::PrinterReady() {
   if (PrinterAvailable(kPrinterNumber)) return true;
   ErrorBox("No printer: set LPT1 to a file or device, or install lp");
   return false;
 }
 
-bool Utility::PrintoutStopped() {
+bool UtilityContext::PrintoutStopped() {
   while (std::optional<KeyCode> key = editor_.PressedKey()) {
     if (*key == keycode::kEsc) return true;
   }
   return false;
 }
 
-void Utility::RunTimeStop(int number) { throw UtilityStop{RunTimeError{number, 0}}; }
+void UtilityContext::RunTimeStop(int number) { throw UtilityStop{RunTimeError{number, 0}}; }
 
-void Utility::CheckWrite(const DosFile::Transfer& written, std::size_t size) {
+void UtilityContext::CheckWrite(const DosFile::Transfer& written, std::size_t size) {
   if (written.error != 0 || written.count != size) RunTimeStop(kRunErrorWrite);
 }
 

@@ -1,4 +1,4 @@
-#include "config/config_questions.h"
+#include "config/config_prompts.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-// What VORNCFG asks for each line of the configuration file and how it turns the sysop's answer
-// and the old file's line into the value it writes.
+// VORNCFG's prompts: what it shows for each line of the configuration file, and how it turns the
+// sysop's answer and the old file's line into the value it writes.
 #pragma once
 
 #include <array>
@@ -21,7 +21,7 @@ enum class LineForm {
 struct ConfigLineRule {
   int line;  // 1 to 22
   LineForm form;
-  std::string_view question;   // empty for the reserved lines
+  std::string_view prompt;     // empty for the reserved lines
   std::string_view whenEmpty;  // written when neither answer nor old value gives anything
   bool askedOnlyWithPoints;    // lines 16-19: written as `whenEmpty` unasked when points are off
 };
@@ -37,7 +37,7 @@ std::string UpperAnswer(std::string_view text);
 // default apply.
 std::string ConfigLineValue(int line, std::string_view answer, std::string_view oldValue);
 
-// The 22 lines in order. For each line the program asks `Question()` when `Asked()`, and hands
+// The 22 lines in order. For each line the program shows `Prompt()` when `Asked()`, and hands
 // the answer (ignored for an unasked line) and the old file's line to `Take`, which gives the
 // value to write and moves on to the next line.
 class ConfigPass {
@@ -45,7 +45,7 @@ class ConfigPass {
   bool Done() const { return line_ > kConfigLineCount; }
   int Line() const { return line_; }
   bool Asked() const;
-  std::string_view Question() const { return ConfigLineFor(line_).question; }
+  std::string_view Prompt() const { return ConfigLineFor(line_).prompt; }
   std::string Take(std::string_view answer, std::string_view oldValue);
   bool PointsInEffect() const { return points_; }
 
@@ -71,7 +71,7 @@ inline constexpr ShownText kCfgBackupDone{7, "......Done"};
 inline constexpr ShownText kCfgOld{2, "OLD> "};  // followed by the old value
 inline constexpr ShownText kCfgNew{7, "NEW> "};
 inline constexpr ShownText kCfgThanks{7, "Thank you!"};
-inline constexpr int kCfgQuestionSlot = 6;
+inline constexpr int kCfgPromptSlot = 6;
 inline constexpr std::string_view kConfigBackupFile = "VORNCNF.bak";
 
 }  // namespace brimwold
