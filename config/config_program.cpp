@@ -142,7 +142,7 @@ ConfigOutput::ConfigOutput(const DoorDevices& devices)
         screen.Write(line);
         screen.Write("\r\n");
       }),
-      output(devices, state, line, files) {
+      output(LayerContext{devices, state, line, files}) {
   state.GraphicsMode = true;
 }
 

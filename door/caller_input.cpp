@@ -68,16 +68,8 @@ std::optional<int> TakeCursorReport(std::string& bytes) {
 
 }  // namespace
 
-CallerInput::CallerInput(const DoorDevices& devices, LayerState& state, CallerLine& line,
-                         LayerFiles& files, CallerOutput& output)
-    : clock_(*devices.clock),
-      screen_(*devices.screen),
-      keyboard_(*devices.keyboard),
-      devices_(devices),
-      state_(state),
-      line_(line),
-      files_(files),
-      output_(output) {}
+CallerInput::CallerInput(const LayerContext& context, CallerOutput& output)
+    : LayerPart(context), output_(output) {}
 
 std::vector<Waitable*> CallerInput::KeySources() {
   std::vector<Waitable*> sources;

@@ -12,11 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/caller_line.h"
 #include "door/caller_output.h"
-#include "door/door_devices.h"
-#include "door/file_access.h"
-#include "door/layer_state.h"
+#include "door/layer_part.h"
 #include "platform/dos/dos_file.h"
 
 namespace brimwold {
@@ -29,10 +26,9 @@ struct InputHooks {
   std::function<int()> timeLeft;
 };
 
-class CallerInput {
+class CallerInput : private LayerPart {
  public:
-  CallerInput(const DoorDevices& devices, LayerState& state, CallerLine& line, LayerFiles& files,
-              CallerOutput& output);
+  CallerInput(const LayerContext& context, CallerOutput& output);
   CallerInput(const CallerInput&) = delete;
   CallerInput& operator=(const CallerInput&) = delete;
 
@@ -80,13 +76,6 @@ class CallerInput {
     if (hooks_.setActivity) hooks_.setActivity(code);
   }
 
-  Clock& clock_;
-  LocalScreen& screen_;
-  Keyboard& keyboard_;
-  const DoorDevices& devices_;
-  LayerState& state_;
-  CallerLine& line_;
-  LayerFiles& files_;
   CallerOutput& output_;
   InputHooks hooks_;
 

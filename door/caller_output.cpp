@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/control_bytes.h"
 #include "platform/base/byte_scan.h"
+#include "platform/base/control_bytes.h"
 #include "platform/base/text_utils.h"
 #include "platform/dos/text_file.h"
 
@@ -71,15 +71,8 @@ void HomeAfterClears(std::string& line, std::size_t& matched) {
 
 }  // namespace
 
-CallerOutput::CallerOutput(const DoorDevices& devices, LayerState& state, CallerLine& line,
-                           LayerFiles& files)
-    : clock_(*devices.clock),
-      screen_(*devices.screen),
-      keyboard_(*devices.keyboard),
-      devices_(devices),
-      state_(state),
-      line_(line),
-      files_(files),
+CallerOutput::CallerOutput(const LayerContext& context)
+    : LayerPart(context),
       localKeyLook_(kLocalKeyEveryMs),
       localDraw_(kLocalDrawEveryMs, 0),
       lineCarrierLook_(kLineCarrierEveryMs) {

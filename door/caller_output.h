@@ -12,10 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/caller_line.h"
-#include "door/door_devices.h"
-#include "door/file_access.h"
-#include "door/layer_state.h"
+#include "door/layer_part.h"
 #include "platform/base/clock.h"
 #include "platform/dos/dos_file.h"
 
@@ -35,9 +32,9 @@ struct OutputHooks {
   std::function<bool()> localDisplay;
 };
 
-class CallerOutput {
+class CallerOutput : private LayerPart {
  public:
-  CallerOutput(const DoorDevices& devices, LayerState& state, CallerLine& line, LayerFiles& files);
+  explicit CallerOutput(const LayerContext& context);
   CallerOutput(const CallerOutput&) = delete;
   CallerOutput& operator=(const CallerOutput&) = delete;
 
@@ -96,13 +93,6 @@ class CallerOutput {
   bool LocalDisplay() const { return !hooks_.localDisplay || hooks_.localDisplay(); }
   int TimeLeft() const { return hooks_.timeLeft ? hooks_.timeLeft() : 0; }
 
-  Clock& clock_;
-  LocalScreen& screen_;
-  Keyboard& keyboard_;
-  const DoorDevices& devices_;
-  LayerState& state_;
-  CallerLine& line_;
-  LayerFiles& files_;
   OutputHooks hooks_;
 
   std::string lastColour_ = "none";

@@ -12,10 +12,11 @@ DoorLayer::DoorLayer(DoorDevices devices)
         screen->Write(line);
         screen->Write("\r\n");
       }),
-      output_(devices_, *this, line_, files_),
-      input_(devices_, *this, line_, files_, output_),
-      console_(devices_, *this, line_, files_, output_, input_),
-      session_(devices_, *this, line_, files_, output_, input_, console_) {
+      context_{devices_, *this, line_, files_},
+      output_(context_),
+      input_(context_, output_),
+      console_(context_, output_, input_),
+      session_(context_, output_, input_, console_) {
   auto timeLeft = [this] { return session_.TimeLeft(); };
   auto showAndLog = [this](std::string_view text, bool show) { session_.ShowAndLog(text, show); };
   auto statusLine = [this](int page) { console_.StatusLine(page); };

@@ -19,6 +19,7 @@
 #include "door/door_session.h"
 #include "door/drop_files.h"
 #include "door/file_access.h"
+#include "door/layer_part.h"
 #include "door/layer_state.h"
 #include "door/serial_driver.h"
 #include "door/sysop_console.h"
@@ -120,6 +121,7 @@ class DoorLayer : public LayerState {
   DoorDevices devices_;
   LayerFiles files_;
   CallerLine line_;
+  LayerContext context_;
   CallerOutput output_;
   CallerInput input_;
   SysopConsole console_;

@@ -31,19 +31,9 @@ std::string Hex4(std::uint32_t value) {
 
 }  // namespace
 
-DoorSession::DoorSession(const DoorDevices& devices, LayerState& state, CallerLine& line,
-                         LayerFiles& files, CallerOutput& output, CallerInput& input,
+DoorSession::DoorSession(const LayerContext& context, CallerOutput& output, CallerInput& input,
                          SysopConsole& console)
-    : clock_(*devices.clock),
-      screen_(*devices.screen),
-      keyboard_(*devices.keyboard),
-      devices_(devices),
-      state_(state),
-      line_(line),
-      files_(files),
-      output_(output),
-      input_(input),
-      console_(console) {}
+    : LayerPart(context), output_(output), input_(input), console_(console) {}
 
 void DoorSession::OpenSerial() {
   std::string refusal;

@@ -12,21 +12,18 @@
 #include <vector>
 
 #include "door/caller_input.h"
-#include "door/caller_line.h"
 #include "door/caller_output.h"
-#include "door/door_devices.h"
 #include "door/drop_files.h"
-#include "door/file_access.h"
-#include "door/layer_state.h"
+#include "door/layer_part.h"
 #include "door/pcboard_files.h"
 #include "door/sysop_console.h"
 
 namespace brimwold {
 
-class DoorSession {
+class DoorSession : private LayerPart {
  public:
-  DoorSession(const DoorDevices& devices, LayerState& state, CallerLine& line, LayerFiles& files,
-              CallerOutput& output, CallerInput& input, SysopConsole& console);
+  DoorSession(const LayerContext& context, CallerOutput& output, CallerInput& input,
+              SysopConsole& console);
   DoorSession(const DoorSession&) = delete;
   DoorSession& operator=(const DoorSession&) = delete;
 
@@ -77,13 +74,6 @@ class DoorSession {
   int NowMinute();
   [[noreturn]] void Exit(int code);
 
-  Clock& clock_;
-  LocalScreen& screen_;
-  Keyboard& keyboard_;
-  const DoorDevices& devices_;
-  LayerState& state_;
-  CallerLine& line_;
-  LayerFiles& files_;
   CallerOutput& output_;
   CallerInput& input_;
   SysopConsole& console_;

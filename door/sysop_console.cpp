@@ -29,17 +29,9 @@ std::string MmDdYy(const std::string& yymmdd) {
 
 }  // namespace
 
-SysopConsole::SysopConsole(const DoorDevices& devices, LayerState& state, CallerLine& line,
-                           LayerFiles& files, CallerOutput& output, CallerInput& input)
-    : clock_(*devices.clock),
-      screen_(*devices.screen),
-      keyboard_(*devices.keyboard),
-      devices_(devices),
-      state_(state),
-      line_(line),
-      files_(files),
-      output_(output),
-      input_(input) {}
+SysopConsole::SysopConsole(const LayerContext& context, CallerOutput& output,
+                           CallerInput& input)
+    : LayerPart(context), output_(output), input_(input) {}
 
 void SysopConsole::LocalLine(std::string_view text) {
   screen_.Write(text);

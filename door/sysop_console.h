@@ -9,11 +9,8 @@
 #include <string_view>
 
 #include "door/caller_input.h"
-#include "door/caller_line.h"
 #include "door/caller_output.h"
-#include "door/door_devices.h"
-#include "door/file_access.h"
-#include "door/layer_state.h"
+#include "door/layer_part.h"
 
 namespace brimwold {
 
@@ -23,10 +20,9 @@ struct ConsoleHooks {
   std::function<int()> timeLeft;
 };
 
-class SysopConsole {
+class SysopConsole : private LayerPart {
  public:
-  SysopConsole(const DoorDevices& devices, LayerState& state, CallerLine& line, LayerFiles& files,
-               CallerOutput& output, CallerInput& input);
+  SysopConsole(const LayerContext& context, CallerOutput& output, CallerInput& input);
   SysopConsole(const SysopConsole&) = delete;
   SysopConsole& operator=(const SysopConsole&) = delete;
 
@@ -60,13 +56,6 @@ class SysopConsole {
     if (hooks_.showAndLog) hooks_.showAndLog(text, show);
   }
 
-  Clock& clock_;
-  LocalScreen& screen_;
-  Keyboard& keyboard_;
-  const DoorDevices& devices_;
-  LayerState& state_;
-  CallerLine& line_;
-  LayerFiles& files_;
   CallerOutput& output_;
   CallerInput& input_;
   ConsoleHooks hooks_;
