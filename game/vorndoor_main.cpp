@@ -1,8 +1,6 @@
 // VORNDOOR: the BBS starts it for one caller with CONFIG_FILE SYSTEM_DIR [LOCAL]; it plays one
 // visit of the ladder and returns the exit code of its end (0, or 99 after a fatal error).
 #include <cstdlib>
-#include <exception>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -48,21 +46,16 @@ int RunGuarded(DoorLayer& door) {
   std::function<void(DoorLayer&)> step = [](DoorLayer& d) { RunVisit(d); };
   for (int round = 0; round < 3; ++round) {
     int code = -1;
-    std::optional<RunTimeError> error;
-    std::optional<RunTimeError> fault = RunTrapped(
-        [&] {
+    std::optional<RunTimeError> error = RunCatchingErrors(
+        [&]() -> std::optional<RunTimeError> {
           try {
             step(door);
           } catch (const DoorExit& end) {
             code = end.code;
-          } catch (const std::bad_alloc&) {
-            error = RunTimeError{kRunErrorOutOfMemory, 0};
-          } catch (const std::exception&) {
-            error = RunTimeError{kRunErrorOther, 0};
           }
+          return std::nullopt;
         },
         99);
-    if (fault) error = fault;
     if (!error) return code < 0 ? 0 : code;
     step = [e = *error](DoorLayer& d) { d.RunTimeErrorStop(e.number, e.address); };
   }

@@ -88,7 +88,7 @@ std::optional<RunTimeError> RunTrapped(const std::function<void()>& body, int la
 }
 
 std::optional<RunTimeError> RunCatchingErrors(
-    const std::function<std::optional<RunTimeError>()>& body) {
+    const std::function<std::optional<RunTimeError>()>& body, int lastResortExit) {
   std::optional<RunTimeError> error;
   std::optional<RunTimeError> fault = RunTrapped(
       [&] {
@@ -100,7 +100,7 @@ std::optional<RunTimeError> RunCatchingErrors(
           error = RunTimeError{kRunErrorOther, 0};
         }
       },
-      kRunErrorOther);
+      lastResortExit);
   return fault ? fault : error;
 }
 

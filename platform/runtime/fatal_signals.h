@@ -14,10 +14,11 @@ namespace brimwold {
 // and ends the program with exit code `lastResortExit`.
 std::optional<RunTimeError> RunTrapped(const std::function<void()>& body, int lastResortExit);
 
-// A sysop program's run: the run-time error `body` returns, or that of a fatal signal inside it
-// (as RunTrapped, with 217 as the last resort) or of an exception that left it (203 for out of
-// memory, 217 for any other).
-std::optional<RunTimeError> RunCatchingErrors(const std::function<std::optional<RunTimeError>()>& body);
+// A program's run: the run-time error `body` returns, or that of a fatal signal inside it (as
+// RunTrapped, with `lastResortExit`, 217 unless given) or of an exception that left it (203 for
+// out of memory, 217 for any other).
+std::optional<RunTimeError> RunCatchingErrors(
+    const std::function<std::optional<RunTimeError>()>& body, int lastResortExit = kRunErrorOther);
 
 // SIGTERM and SIGHUP (the BBS took the node down, the session closed), and SIGINT and SIGQUIT
 // (which a terminal in raw mode never sends itself, so someone asks the program to stop) set the
