@@ -29,7 +29,8 @@ struct DoorDevices {
   // with `reason` saying why (a text that begins with the name), or left empty.
   std::function<std::unique_ptr<SerialLine>(const std::string& name, std::string& reason)>
       openLine;
-  // Takes a line for standard error: why the door did not start, for the BBS's log.
+  // Takes a line for standard error, for the BBS's log: why the door did not start, or a
+  // failure the visit goes on past (a web ladder that could not be written).
   std::function<void(std::string_view)> errorLine;
   // The environment (TSLDEBUG, COMSPEC, ...): empty when a variable is not set.
   std::function<std::string(const std::string&)> environment;

@@ -46,6 +46,11 @@ class DoorLayer : public LayerState {
     session_.RunTimeErrorStop(number, address);
   }
   void LogLine(std::string_view text) { session_.LogLine(text); }
+  // A line for the board's log on standard error, of a failure the visit goes on past.
+  void ReportLine(std::string_view text) {
+    if (devices_.errorLine) devices_.errorLine(text);
+  }
+  std::string Environment(const std::string& name) const { return devices_.Environment(name); }
   void ShowAndLog(std::string_view text, bool show) { session_.ShowAndLog(text, show); }
   int TimeLeft() { return session_.TimeLeft(); }
   int MinutesOn() { return session_.MinutesOn(); }

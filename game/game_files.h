@@ -1,6 +1,6 @@
 // What a game step that reads or writes a file hands back when the file let it down (the DOS
-// error number and the file's name, for the door's fatal-error path), and the opens the steps
-// share.
+// error number and the file's name, for the door's fatal-error path), and the opens and the
+// whole-file rewrite the steps share.
 #pragma once
 
 #include <string>
@@ -27,5 +27,10 @@ FileFailure OpenFailure(const LayerFiles& files, std::string_view name);
 
 // Opens a file that must be there for reading; a missing one and one that will not open fail.
 FileFailure OpenExisting(LayerFiles& files, DosFile& file, std::string_view name);
+
+// Replaces the file with these bytes whole: written beside it and put in its place only when
+// complete, so a reader (the BBS showing a bulletin, a web server) never finds half of it. A
+// failing write is run-time error 101 on the file.
+FileFailure RewriteWholeFile(std::string_view name, std::string_view bytes);
 
 }  // namespace brimwold

@@ -98,6 +98,7 @@ void EndOfTurn(Visit& visit) {
   }
   door.PressEnter();
   SaveTurn(visit);
+  WriteWebLadder(visit);
 }
 
 void OfferContribution(Visit& visit) {

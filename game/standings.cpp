@@ -3,8 +3,6 @@
 #include <array>
 
 #include "platform/base/text_utils.h"
-#include "platform/dos/dos_error.h"
-#include "platform/dos/file_rewrite.h"
 
 namespace brimwold {
 namespace {
@@ -30,14 +28,6 @@ std::string PaddedFullName(const PlayerRecord& player) {
   std::string name = ShownName(player.FullName);
   name.resize(kFullNameWidth, ' ');
   return name;
-}
-
-FileFailure WriteWhole(std::string_view name, std::string_view bytes) {
-  FileRewrite out;
-  if (int err = out.Begin(name); err != 0) return FileFailure::Of(err, name);
-  if (out.Write(bytes).error != 0) return FileFailure::Of(kRunErrorWrite, name);
-  if (int err = out.Commit(); err != 0) return FileFailure::Of(err, name);
-  return FileFailure::None();
 }
 
 // The ladder bulletin's lines; `colour` is asked for the escape in front of each text line, the
@@ -119,8 +109,10 @@ FileFailure WritePointsBulletin(LayerFiles& files, std::string_view playerFileNa
   std::vector<PlayerRecord> players;
   if (FileFailure f = ReadPlayerRecords(files, in, playerFileName, players); f.Failed()) return f;
   in.Close();
-  if (FileFailure f = WriteWhole(plainName, PlainPointsBulletin(players)); f.Failed()) return f;
-  return WriteWhole(ansiName, AnsiPointsBulletin(players, colour));
+  if (FileFailure f = RewriteWholeFile(plainName, PlainPointsBulletin(players)); f.Failed()) {
+    return f;
+  }
+  return RewriteWholeFile(ansiName, AnsiPointsBulletin(players, colour));
 }
 
 std::string PlainLadderBulletin(const Ladder& ladder, std::string_view bbsName, bool zellOption) {
@@ -135,12 +127,10 @@ std::string AnsiLadderBulletin(const Ladder& ladder, std::string_view bbsName, b
 FileFailure WriteLadderBulletin(const Ladder& ladder, std::string_view bulletinPath,
                                 std::string_view bbsName, bool zellOption,
                                 const ColourFn& colour) {
-  if (FileFailure f = WriteWhole(bulletinPath, PlainLadderBulletin(ladder, bbsName, zellOption));
-      f.Failed()) {
-    return f;
-  }
+  std::string plain = PlainLadderBulletin(ladder, bbsName, zellOption);
+  if (FileFailure f = RewriteWholeFile(bulletinPath, plain); f.Failed()) return f;
   std::string ansiPath = std::string(bulletinPath) + "G";
-  return WriteWhole(ansiPath, AnsiLadderBulletin(ladder, bbsName, zellOption, colour));
+  return RewriteWholeFile(ansiPath, AnsiLadderBulletin(ladder, bbsName, zellOption, colour));
 }
 
 }  // namespace brimwold

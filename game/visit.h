@@ -79,6 +79,9 @@ void SortLadder(Visit& visit);  // by points or by position, with its "Hang on" 
 void ShowStandings(Visit& visit);
 // The ladder bulletin's two files, none when `BulletinPath` is empty; what failed, if anything.
 FileFailure WriteLadderBulletin(Visit& visit);
+// The web ladder's page and data in the folder BRIMWOLD_WEB names, none when it is not set. A
+// failure is no reason to end the visit: it goes to standard error and the door log.
+void WriteWebLadder(Visit& visit);
 void ContributeQuestion(Visit& visit);
 void WritePointsBulletin(Visit& visit);
 void ClosingScreen(Visit& visit);

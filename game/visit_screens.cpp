@@ -1,10 +1,11 @@
 // The fixed screens of a visit: loading the ladder and the question, the title, the welcome and
-// help offer, the sort, the standings, the bulletins and the closing screen.
+// help offer, the sort, the standings, the bulletins (and the web ladder) and the closing screen.
 #include <array>
 #include <string>
 
 #include "game/standings.h"
 #include "game/visit.h"
+#include "game/web_standings.h"
 #include "platform/base/text_utils.h"
 #include "platform/dos/dos_error.h"
 
@@ -207,6 +208,18 @@ FileFailure WriteLadderBulletin(Visit& visit) {
   if (s.BulletinPath.empty()) return FileFailure::None();
   return WriteLadderBulletin(visit.ladder, s.BulletinPath, s.BbsName, s.ZellOption,
                              LayerColour(visit.door));
+}
+
+void WriteWebLadder(Visit& visit) {
+  DoorLayer& door = visit.door;
+  std::string folder = door.Environment(std::string(kWebFolderVariable));
+  if (folder.empty()) return;
+  FileFailure failure = WriteWebStandings(visit.ladder, WebSettingsOf(visit.Settings),
+                                          door.TheClock().Now(), WebFilesIn(folder));
+  if (!failure.Failed()) return;
+  std::string text = WebFailureText(failure);
+  door.ReportLine(text);
+  WriteLog(visit, " " + text);
 }
 
 void WritePointsBulletin(Visit& visit) {

@@ -8,4 +8,7 @@ cd "${BRIMWOLD_DIR:-$(dirname "$0")}" || exit 99
 door=${VORNDOOR:-./vorndoor}
 [ -x "$door" ] || door=vorndoor
 export TSLCOM1=stdio
+# The ladder on the board's web site: ladder.html and ladder.json, rewritten after each turn in
+# the folder BRIMWOLD_WEB names (set here or by the board; not set, neither is written).
+#export BRIMWOLD_WEB=/var/www/html/brimwold
 exec "$door" VORN.CNF "$1"

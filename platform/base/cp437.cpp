@@ -69,6 +69,22 @@ std::string TeletypeText(std::string_view bytes) {
   return out;
 }
 
+std::string Utf8FromCp437(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    auto ch = static_cast<std::uint8_t>(c);
+    if (ch < 0x20 || ch == 0x7F) {
+      out.push_back('?');
+    } else if (ch < 0x80) {
+      out.push_back(c);
+    } else {
+      AppendUtf8(out, kHighGlyphs[ch - 0x80]);
+    }
+  }
+  return out;
+}
+
 std::optional<std::uint8_t> Cp437FromCodePoint(char32_t cp) {
   if (cp < 0x80) return static_cast<std::uint8_t>(cp);
   for (std::size_t i = 0; i < kHighGlyphs.size(); ++i) {

@@ -17,6 +17,10 @@ void AppendCp437Glyph(std::string& out, std::uint8_t ch);
 // Teletype text for a terminal that interprets it: control characters and escape sequences
 // (all ASCII) pass unchanged, every byte from 128 up becomes its UTF-8 glyph.
 std::string TeletypeText(std::string_view bytes);
+// PC text for readers that take UTF-8 (a web page, a data file for scripts): ASCII as itself,
+// every byte from 128 up as its Unicode character ("\x82" is "é"), and the control bytes
+// (below 32, DEL) as "?", as the door shows them, so no reader is steered by them.
+std::string Utf8FromCp437(std::string_view bytes);
 
 // The PC character of a Unicode character typed or received: ASCII as itself, the characters of
 // the upper half (accented letters, box drawing, shades) as their byte. The glyphs of the control

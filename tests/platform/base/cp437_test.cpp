@@ -43,6 +43,26 @@ TEST(Cp437, TeletypeKeepsControlsAndEscapesAndTranslatesHighBytes) {
   EXPECT_EQ(TeletypeText(std::string_view("\0z", 2)), std::string("\0z", 2));
 }
 
+TEST(Cp437, TextForUtf8ReadersHasTheUpperHalfAsUnicodeAndControlBytesAsQuestionMarks) {
+  struct Case {
+    std::string pc;
+    std::string utf8;
+  } cases[] = {
+      {"CAF\x82 REN\x90", "CAF\xC3\xA9 REN\xC3\x89"},  // é and É
+      {"\xB0\xDB\xFF", "\xE2\x96\x91\xE2\x96\x88\xC2\xA0"},  // shade, block, no-break space
+      {"\x9B" "2J", "\xC2\xA2" "2J"},  // an 8-bit CSI is the cent sign of the PC set
+      {"\x1b[2J\a\x7f", "?[2J??"},
+      {std::string("A\0B", 3), "A?B"},
+      {"<&>", "<&>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8FromCp437(c.pc), c.utf8) << c.pc;
+  // Every byte of the upper half comes back as its byte.
+  for (int ch = 128; ch < 256; ++ch) {
+    std::string one(1, static_cast<char>(ch));
+    EXPECT_EQ(Cp437FromUtf8(Utf8FromCp437(one)), one) << ch;
+  }
+}
+
 TEST(Cp437, EveryUpperHalfGlyphMapsBackToItsByte) {
   for (int ch = 0; ch < 256; ++ch) {
     char32_t cp = ch < 0x80 ? static_cast<char32_t>(ch) : Cp437CodePoint(static_cast<std::uint8_t>(ch));

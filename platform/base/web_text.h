@@ -1,0 +1,17 @@
+// Texts for readers outside the board, in UTF-8: the escapes of an HTML page and of a JSON text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brimwold {
+
+// For an HTML page's text and attribute values: & < > " and ' as character references, so a
+// name like "<script>" shows as text. The rest stays as it is.
+std::string HtmlEscaped(std::string_view utf8);
+
+// A JSON string: the text in double quotes, with " and \ escaped and every control character
+// (below 32, and DEL) as \uXXXX. The text must already be UTF-8; it is not checked.
+std::string JsonQuoted(std::string_view utf8);
+
+}  // namespace brimwold
