@@ -9,8 +9,8 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
-#include "platform/dos/file_lock.h"
 #include "platform/dos/file_rewrite.h"
+#include "platform/dos/shared_file_change.h"
 
 namespace brimwold {
 namespace {
@@ -81,7 +81,7 @@ void ClearStanding(PlayerRecord& record) {
   record.Points.Set(0);
 }
 
-FixResult FixPlayerFile(std::string_view name) {
+FixResult FixPlayerFile(std::string_view name, Clock& clock) {
   FixResult result;
   DosFile playerFile;
   if (playerFile.Open(name, OpenMode::ReadWrite) != 0) {
@@ -90,14 +90,23 @@ FixResult FixPlayerFile(std::string_view name) {
   }
   // Creating the backup would empty the very file it is to copy.
   if (IsTheBackup(playerFile)) return FixResult{false, false, Fault(kDosAccessDenied)};
-  // A visit in progress would save its ladder over the cleared one.
-  FileLock lock;
-  if (int err = lock.TryLock(name); err != 0) {
+  playerFile.Close();
+  // A change made in one go: the lock is held from the read to the write, so no door's save
+  // falls in between and is cleared away unseen. A door holds it for a moment only.
+  SharedFileChange change(name, clock);
+  if (int err = change.Lock(); err != 0) {
     if (err == kDosLockViolation) {
       result.inUse = true;
+    } else if (err == kDosFileNotFound) {
+      result.notFound = true;  // gone since it was opened
     } else {
       result.fault = Fault(err);
     }
+    return result;
+  }
+  // Opened again under the lock: the file a door put in place just before is the one cleared.
+  if (playerFile.Open(name, OpenMode::ReadWrite) != 0) {
+    result.notFound = true;
     return result;
   }
   if (auto fault = MakeBackup(playerFile)) return FixResult{false, false, fault};
@@ -105,12 +114,12 @@ FixResult FixPlayerFile(std::string_view name) {
   return FixResult{false, false, RewriteCleared(name)};
 }
 
-std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out) {
+std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out, Clock& clock) {
   out << kClearScreen << kFixPrompt << '\n' << std::flush;
   // The name of a file on the Linux file system, as typed.
   std::string name = LineInput(in, false).ReadName();
   if (name.empty()) name = kFixDefaultFile;
-  FixResult result = FixPlayerFile(name);
+  FixResult result = FixPlayerFile(name, clock);
   if (result.notFound) out << kFixNotFound << '\n' << std::flush;
   if (result.inUse) out << kFixInUse << '\n' << std::flush;
   return result.fault;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/records/player_record.h"
+#include "platform/base/clock.h"
 #include "platform/runtime/run_time_error.h"
 
 namespace brimwold {
@@ -28,11 +29,13 @@ struct FixResult {
   std::optional<RunTimeError> fault;  // what stopped the tool part-way
 };
 
-// Backs up and clears the named player file, holding its lock meanwhile.
-FixResult FixPlayerFile(std::string_view name);
+// Backs up and clears the named player file, holding its lock from the read to the write. A
+// door saving a turn holds it for a moment: the tool waits for it on `clock`, and says the file
+// is in use only when it stays held for the whole wait (a program that hangs).
+FixResult FixPlayerFile(std::string_view name, Clock& clock);
 
 // The whole dialogue: the prompt on `out`, the name from a line of `in`, the message when the
 // file cannot be opened or is in use. nullopt for an orderly end.
-std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out);
+std::optional<RunTimeError> RunPlayerFix(std::istream& in, std::ostream& out, Clock& clock);
 
 }  // namespace brimwold

@@ -87,23 +87,27 @@ void RecordChallenge(Ladder& ladder, int opponentIndex) {
   opponent.TimesChallenged.Set(opponent.TimesChallenged.Get() + 1);
 }
 
-void SettleChallengePoints(Ladder& ladder, int callerIndex, const ChallengeOutcome& outcome,
-                           bool pointsInEffect) {
-  if (!pointsInEffect) return;
+ChallengePoints SettleChallengePoints(Ladder& ladder, int callerIndex,
+                                      const ChallengeOutcome& outcome, bool pointsInEffect) {
+  ChallengePoints given;
+  if (!pointsInEffect) return given;
   if (outcome.AnsweredCorrectly) {
     PlayerRecord& caller = ladder.Entry(callerIndex);
     caller.Points.Set(static_cast<std::int64_t>(caller.Points.Get()) + outcome.Stake);
+    given.Caller = outcome.Stake;
   } else if (outcome.DefenderIndex > 0) {
     PlayerRecord& defender = ladder.Entry(outcome.DefenderIndex);
     defender.Points.Set(static_cast<std::int64_t>(defender.Points.Get()) + kDefenderPoints);
+    given.Defender = kDefenderPoints;
   }
+  return given;
 }
 
-void SettleChallengeExchange(Ladder& ladder, int callerIndex, const ChallengeOutcome& outcome,
+bool SettleChallengeExchange(Ladder& ladder, int callerIndex, const ChallengeOutcome& outcome,
                              int nextQuestionNumber) {
-  if (outcome.AnsweredCorrectly && outcome.OpponentIndex > 0) {
-    ExchangePositions(ladder, callerIndex, outcome.OpponentIndex, nextQuestionNumber);
-  }
+  if (!outcome.AnsweredCorrectly || outcome.OpponentIndex <= 0) return false;
+  ExchangePositions(ladder, callerIndex, outcome.OpponentIndex, nextQuestionNumber);
+  return true;
 }
 
 }  // namespace brimwold

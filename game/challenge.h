@@ -75,13 +75,19 @@ struct ChallengeOutcome {
   std::int32_t Stake = 0;
 };
 
+struct ChallengePoints {
+  std::int32_t Caller = 0;
+  std::int32_t Defender = 0;
+};
+
 // Points of a settled challenge, when points are in effect: the stake to a caller who answered,
-// 500 to the defender of a failed challenge.
-void SettleChallengePoints(Ladder& ladder, int callerIndex, const ChallengeOutcome& outcome,
-                           bool pointsInEffect);
+// 500 to the defender of a failed challenge. Returns what each was given.
+ChallengePoints SettleChallengePoints(Ladder& ladder, int callerIndex,
+                                      const ChallengeOutcome& outcome, bool pointsInEffect);
 
 // After the congratulations: a caller who answered against an opponent takes his position.
-void SettleChallengeExchange(Ladder& ladder, int callerIndex, const ChallengeOutcome& outcome,
+// True when the two changed places.
+bool SettleChallengeExchange(Ladder& ladder, int callerIndex, const ChallengeOutcome& outcome,
                              int nextQuestionNumber);
 
 }  // namespace brimwold

@@ -106,6 +106,7 @@ void AnnounceOpponent(Visit& visit) {
   door.ClearScreen();
   WriteLog(visit, kLogChallenged, ShownName(opponent.FullName));
   RecordChallenge(visit.ladder, visit.OpponentIndex);
+  visit.Turn.OpponentName = opponent.FullName.Get();
   visit.Caller().LastOn.Set(visit.Today);
   CentredLine(door, 7, "You have challenged " + ShownName(opponent.FullName));
 }
@@ -235,6 +236,7 @@ void RunChallenge(Visit& visit) {
   }
   WriteLog(visit, kLogElectedToPlay);
   BeginTurn(visit.Caller(), visit.Today, visit.Settings.ResetChallengeCounts);
+  visit.Turn.CountsReset = visit.Settings.ResetChallengeCounts;
 
   OfferResult offer = ChooseChallenge(visit);
   if (offer == OfferResult::NoTurn) return;
@@ -253,8 +255,12 @@ void SettleChallenge(Visit& visit) {
   const GameSettings& s = visit.Settings;
   ChallengeOutcome outcome{visit.AnsweredCorrectly, visit.OpponentIndex, visit.DefenderIndex,
                            visit.Stake};
+  // The caller's own fields are all set by now; from here on entries move.
+  NoteCaller(visit);
+  LadderTurn& turn = visit.Turn;
   if (!visit.AnsweredCorrectly) {
-    SettleChallengePoints(visit.ladder, visit.CallerIndex, outcome, s.PointsInEffect);
+    turn.DefenderPoints =
+        SettleChallengePoints(visit.ladder, visit.CallerIndex, outcome, s.PointsInEffect).Defender;
     return;
   }
   PlayerRecord& caller = visit.Caller();
@@ -265,7 +271,7 @@ void SettleChallenge(Visit& visit) {
   door.ColourText(7, ShownName(caller.FirstName));
   ColourLine(door, 3, " You have answered the question correctly");
   if (s.PointsInEffect) {
-    SettleChallengePoints(visit.ladder, visit.CallerIndex, outcome, true);
+    turn.CallerPoints = SettleChallengePoints(visit.ladder, visit.CallerIndex, outcome, true).Caller;
     ColourLine(door, 2, "  You now have " + IntToText(caller.Points.Get()) + " total points.");
   }
   EmptyLines(door, 1);
@@ -276,8 +282,9 @@ void SettleChallenge(Visit& visit) {
   }
   door.PressEnter();
   if (door.VisitOver) return;
-  SettleChallengeExchange(visit.ladder, visit.CallerIndex, outcome,
-                          visit.Questions.NextQuestionNumber);
+  turn.Exchanged = SettleChallengeExchange(visit.ladder, visit.CallerIndex, outcome,
+                                           visit.Questions.NextQuestionNumber);
+  turn.LostOnQuestion = visit.Questions.NextQuestionNumber;
 }
 
 }  // namespace brimwold

@@ -22,6 +22,9 @@ inline constexpr std::string_view kLogUserAnswered = " User answerd: ";
 inline constexpr std::string_view kLogAnsweredCorrectly = " User answered correctly ";
 inline constexpr std::string_view kLogUserQuestion = " User question: ";
 inline constexpr std::string_view kLogUserAnswer = " User answer: ";
+// The turn was saved onto a ladder another node had saved while it was played; the caller's
+// name follows, as the lines of several nodes mingle in one log.
+inline constexpr std::string_view kLogMerged = " Merged with another node's save: ";
 
 // mm-dd-yy, a blank, hh:mm, then `rest`; cut at 80 characters.
 std::string DoorLogLine(const LocalTime& when, std::string_view rest);

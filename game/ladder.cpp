@@ -107,31 +107,46 @@ FileFailure ReadPlayerRecords(LayerFiles& files, DosFile& file, std::string_view
   return FileFailure::None();
 }
 
-PlayerFileLoad LoadPlayers(Ladder& ladder, LayerFiles& files, std::string_view playerFileName,
-                           const SysopNames& sysop, bool pointsInEffect) {
+FileFailure ReadPlayerFile(LayerFiles& files, std::string_view name, std::string& bytes) {
+  bytes.clear();
   DosFile in;
-  if (!files.Open(in, playerFileName, OpenMode::Read)) {
-    // Only a file that is not there is made anew: recreating one that merely failed to open
-    // would throw away every player on it.
-    if (LayerFiles::Exists(playerFileName)) {
-      return {PlayerFileStatus::Failed, OpenFailure(files, playerFileName)};
-    }
-    FileFailure f = CreatePlayerFile(playerFileName, sysop, pointsInEffect);
-    return {f.Failed() ? PlayerFileStatus::Failed : PlayerFileStatus::Created, f};
+  if (FileFailure f = OpenExisting(files, in, name); f.Failed()) return f;
+  char block[8192];
+  for (;;) {
+    long got = files.Read(in, block, sizeof block);
+    if (got < 0) return FileFailure::Of(kRunErrorReadPastEnd, name);
+    bytes.append(block, static_cast<std::size_t>(got));
+    if (got < static_cast<long>(sizeof block)) return FileFailure::None();
   }
-  ladder = Ladder();
-  if (in.Size() / static_cast<std::int64_t>(kRecordSize) > kMaxPlayers) {
-    return {PlayerFileStatus::TooManyRecords, {}};
-  }
+}
 
-  std::vector<PlayerRecord> read;
-  if (FileFailure f = ReadPlayerRecords(files, in, playerFileName, read); f.Failed()) {
-    return {PlayerFileStatus::Failed, f};
-  }
-  for (const PlayerRecord& r : read) {
+bool LadderFromBytes(std::string_view bytes, Ladder& ladder) {
+  ladder = Ladder();
+  // A part-record at the end is not a record.
+  const std::size_t count = bytes.size() / kRecordSize;
+  if (count > static_cast<std::size_t>(kMaxPlayers)) return false;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::size_t at = 0; at < count * kRecordSize; at += kRecordSize) {
+    PlayerRecord r = RecordFromBytes<PlayerRecord>(std::span(data + at, kRecordSize));
     if (!r.FullName.Empty()) ladder.Entry(++ladder.PlayerCount) = r;
   }
-  return {PlayerFileStatus::Loaded, {}};
+  return true;
+}
+
+PlayerFileLoad LoadPlayers(Ladder& ladder, LayerFiles& files, std::string_view playerFileName,
+                           const SysopNames& sysop, bool pointsInEffect) {
+  if (!LayerFiles::Exists(playerFileName)) {
+    // Only a file that is not there is made anew: recreating one that merely failed to open
+    // would throw away every player on it.
+    FileFailure f = CreatePlayerFile(playerFileName, sysop, pointsInEffect);
+    return {f.Failed() ? PlayerFileStatus::Failed : PlayerFileStatus::Created, f, {}};
+  }
+  PlayerFileLoad load;
+  if (FileFailure f = ReadPlayerFile(files, playerFileName, load.Bytes); f.Failed()) {
+    return {PlayerFileStatus::Failed, f, {}};
+  }
+  if (!LadderFromBytes(load.Bytes, ladder)) return {PlayerFileStatus::TooManyRecords, {}, {}};
+  return load;
 }
 
 CallerMatch FindCaller(const Ladder& ladder, std::string_view callerName, const SysopNames& sysop) {

@@ -17,10 +17,6 @@ namespace brimwold {
 
 inline constexpr int kMaxPlayers = 400;
 inline constexpr std::string_view kPlayerBackupName = "vorn.bup";
-// Shown (then PressEnter, and back to the board) when another node holds the player file.
-inline constexpr std::array<std::string_view, 2> kLadderInUseLines = {
-    "The ladder is being played on another node right now.",
-    "Please try again in a few minutes."};
 // Shown (then PressEnter, VisitOver) when the player file or the table has no more room.
 inline constexpr std::array<std::string_view, 2> kLadderFullLines = {
     "Notify the SYSOP that the user file has reached its max", "Thank you !!"};
@@ -49,6 +45,13 @@ std::string ShownName(const PascalText<N>& name) {
 FileFailure ReadPlayerRecords(LayerFiles& files, DosFile& file, std::string_view name,
                               std::vector<PlayerRecord>& records);
 
+// The whole player file as it stands; a file that is not there, or will not open, fails.
+FileFailure ReadPlayerFile(LayerFiles& files, std::string_view name, std::string& bytes);
+
+// The ladder of a player file's bytes: its whole records with a FullName, in file order. False,
+// with the ladder empty, for more than 400 records.
+bool LadderFromBytes(std::string_view bytes, Ladder& ladder);
+
 // The sysop's names from the settings: the stand-in for an empty or "SYSOP" caller name and the
 // first record of a new player file.
 struct SysopNames {
@@ -66,6 +69,7 @@ enum class PlayerFileStatus {
 struct PlayerFileLoad {
   PlayerFileStatus Status = PlayerFileStatus::Loaded;
   FileFailure Failure;
+  std::string Bytes;  // when Loaded: the file as it was read, byte for byte
 };
 
 // Fills the ladder from the player file; records with an empty FullName are dropped, the rest

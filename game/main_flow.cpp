@@ -15,7 +15,7 @@ namespace {
 
 // Cut short from the title screen on: the ladder held in memory is kept.
 [[noreturn]] void SaveAndEnd(Visit& visit) {
-  StopOnFailure(visit, SavePlayers(visit.ladder, visit.door.Files(), visit.Settings.PlayerFileName));
+  SaveTurn(visit, false);
   EndVisit(visit);
 }
 
@@ -74,31 +74,22 @@ void FindTheCaller(Visit& visit) {
   visit.door.CallerName = match.CallerName;
   visit.CallerIndex = match.CallerIndex;
   visit.NewPlayer = match.NewPlayer;
+  visit.Turn.CallerName = match.CallerName;
 }
 
-// The settled ladder to the player file and the question pointer moved on as the settings say.
-void SaveTurn(Visit& visit) {
-  StopOnFailure(visit, SavePlayers(visit.ladder, visit.door.Files(), visit.Settings.PlayerFileName));
-  if (!visit.Settings.AdvanceOnlyWhenAnswered || visit.AnsweredCorrectly) {
-    StopOnFailure(visit, AdvanceQuestion(visit.Questions));
-  }
-}
-
+// The turn is saved before the standings are shown, so that they show the ladder as saved (with
+// the turns other nodes saved meanwhile), and the lock is never held while the caller reads
+// them. A ladder bulletin that cannot be written ends the door, the turn kept.
 void EndOfTurn(Visit& visit) {
   DoorLayer& door = visit.door;
   SaveAndEndIfOver(visit);
   door.ClearScreen();
   ColourLine(door, 1, "Sorting user file ");
   SortLadder(visit);
+  if (!SaveTurn(visit, true)) EndVisit(visit);
   ShowStandings(visit);
-  if (FileFailure bulletin = WriteLadderBulletin(visit); bulletin.Failed()) {
-    // A bulletin that cannot be written ends the door, but the caller's turn is kept.
-    SaveTurn(visit);
-    StopOnFailure(visit, bulletin);
-  }
+  PublishLadder(visit);
   door.PressEnter();
-  SaveTurn(visit);
-  WriteWebLadder(visit);
 }
 
 void OfferContribution(Visit& visit) {
@@ -127,11 +118,6 @@ void RunVisit(DoorLayer& door) {
   door.ClearScreen();
   ReadSettings(*visit);
   if (visit->Settings.AnswerMinutes > 0) door.KeyboardTimeout = visit->Settings.AnswerMinutes;
-  // Before any game file is touched: a ladder in play on another node is left to it.
-  if (!LockLadderScreen(*visit)) {
-    door.ColourReset();
-    EndVisit(*visit);
-  }
   OpenLog(*visit);
   EndIfOver(*visit);
 
@@ -150,7 +136,6 @@ void RunVisit(DoorLayer& door) {
   SettleChallenge(*visit);
   SaveAndEndIfOver(*visit);
   if (!visit->TurnSkipped) EndOfTurn(*visit);
-  visit->PlayerLock.Release();  // the turn is saved (or nothing was): other nodes may play
 
   OfferContribution(*visit);
   if (visit->Settings.PointsInEffect) WritePointsBulletin(*visit);

@@ -85,6 +85,22 @@ FileFailure AdvanceQuestion(const QuestionState& state, std::string_view nextQue
                       nextQuestionFileName);
 }
 
+FileFailure AdvanceQuestionOnce(const QuestionState& state, LayerFiles& files,
+                                std::string_view nextQuestionFileName) {
+  if (!LayerFiles::Exists(nextQuestionFileName)) return FileFailure::None();
+  DosFile pointer;
+  if (FileFailure f = OpenExisting(files, pointer, nextQuestionFileName); f.Failed()) return f;
+  QuestionRecord now;
+  if (!ReadRecord(files, pointer, now)) {
+    return FileFailure::Of(kRunErrorReadPastEnd, nextQuestionFileName);
+  }
+  pointer.Close();
+  if (TextToInt(now.QuestionText.Get()) != TextToInt(state.Pointer.QuestionText.Get())) {
+    return FileFailure::None();  // another node's turn has moved it on already
+  }
+  return WritePointer(NumberRecord(now, state.NextQuestionNumber + 1), nextQuestionFileName);
+}
+
 std::string ContributionLine(std::string_view question, std::string_view answer,
                              std::string_view callerName) {
   return CommasToBlanks(question) + "," + CommasToBlanks(answer) + "," + std::string(callerName);

@@ -47,6 +47,12 @@ QuestionLoad LoadQuestion(QuestionState& state, LayerFiles& files,
 FileFailure AdvanceQuestion(const QuestionState& state,
                             std::string_view nextQuestionFileName = kNextQuestionFileName);
 
+// AdvanceQuestion at the end of a turn, under the player file's lock: only while the pointer
+// still names the question this visit asked, so that two nodes that asked the same question
+// move it on once. A pointer file that is gone meanwhile is left to the next visit to make.
+FileFailure AdvanceQuestionOnce(const QuestionState& state, LayerFiles& files,
+                                std::string_view nextQuestionFileName = kNextQuestionFileName);
+
 // The new-question file's line for a contribution (without its line end): question, answer and
 // name separated by commas; commas inside the question and the answer become blanks, so the
 // line always has exactly two commas before the name.

@@ -11,6 +11,7 @@
 #include "game/door_log.h"
 #include "game/game_files.h"
 #include "game/ladder.h"
+#include "game/ladder_merge.h"
 #include "game/questions.h"
 #include "platform/dos/file_lock.h"
 
@@ -19,6 +20,9 @@ namespace brimwold {
 inline constexpr std::string_view kGameDoorName = "VORN708";
 inline constexpr std::string_view kColourTableName = "Tslcolor";
 inline constexpr std::uint8_t kUserFlagDoorBit = 4;  // cleared in byte 392 of the USERS record
+// Shown while the save waits for another node's save (or for a program that hangs holding the
+// player file, which after kLockWaitMs ends the door through the fatal path).
+inline constexpr std::string_view kSavingYourTurn = "Saving your turn...";
 
 struct Visit {
   explicit Visit(DoorLayer& layer) : door(layer) {}
@@ -38,9 +42,13 @@ struct Visit {
   bool QuestionLoaded = false;  // false when the question file could not be opened
   Ladder ladder;
   bool LadderLoaded = false;
-  // Held from before the ladder is loaded until it is saved: no other node works from the same
-  // player file meanwhile.
-  FileLock PlayerLock;
+  // The player file as the ladder was loaded from it: the save finds out from it whether another
+  // node has saved since. Nothing is locked meanwhile; every node plays at once.
+  std::string LoadedPlayerFile;
+  // The turn's own changes, noted as they are made, to be made again on the player file another
+  // node saved meanwhile.
+  LadderTurn Turn;
+  bool CallerNoted = false;  // Turn.Caller holds the caller's entry as the turn left it
 
   SysopNames Sysop() const { return {Settings.SysopFirstName, Settings.SysopLastName}; }
   PlayerRecord& Caller() { return ladder.Entry(CallerIndex); }
@@ -61,8 +69,27 @@ void EmptyLines(DoorLayer& door, int count);
 // A reply of at most `max` characters typed from an empty field.
 std::string ReadReply(DoorLayer& door, std::size_t max);
 
-// The player file's lock for the visit; false (the caller told) when another node holds it.
-bool LockLadderScreen(Visit& visit);
+// Takes the player file's lock for a save or a bulletin. While another node holds it the door
+// waits, telling the caller `waiting` (when not empty) once, its line served; a lock still held
+// after kLockWaitMs ends the door through the fatal path, naming the lock file. Never held
+// while anybody is waited for.
+void LockPlayerFile(Visit& visit, FileLock& lock, std::string_view waiting = {});
+
+// The caller's entry as the turn left it, noted before anything moves the entries.
+void NoteCaller(Visit& visit);
+
+// The save of the turn, the one place the player file is written: under the lock, the file read
+// afresh; when it is what this visit loaded, the visit's table is written as it is, otherwise
+// the turn is made again on the file as another node left it (the table then becomes that
+// ladder). The backup "vorn.bup" of the file as it stood, the rewrite, and with `turnEnded` the
+// question pointer as the settings say. False, with the caller told and VisitOver set, when the
+// caller is no longer on a ladder that has no more room (nothing is written then).
+bool SaveTurn(Visit& visit, bool turnEnded);
+// The ladder bulletin and the web ladder (in the folder BRIMWOLD_WEB names) after a saved turn,
+// each written whole under the player file's lock from the file as it stands, so that the last
+// ones written always show the newest ladder. A web ladder that cannot be written is no reason
+// to end the visit: it goes to standard error and the door log.
+void PublishLadder(Visit& visit);
 // The ladder read from the player file with its screens: true when loaded, false when the file
 // has too many records (VisitOver is then set, the caller told).
 bool LoadPlayersScreen(Visit& visit);
@@ -70,6 +97,8 @@ bool LoadPlayersScreen(Visit& visit);
 void LoadQuestionScreen(Visit& visit);
 // The caller's new entry; false (VisitOver set, the caller told) when the ladder is full.
 bool EnrolCallerScreen(Visit& visit);
+// kLadderFullLines, PressEnter, and VisitOver set.
+void LadderFull(DoorLayer& door);
 
 void TitleScreen(Visit& visit);
 void WelcomeScreen(Visit& visit);
@@ -77,11 +106,6 @@ void RunChallenge(Visit& visit);
 void SettleChallenge(Visit& visit);
 void SortLadder(Visit& visit);  // by points or by position, with its "Hang on" screen
 void ShowStandings(Visit& visit);
-// The ladder bulletin's two files, none when `BulletinPath` is empty; what failed, if anything.
-FileFailure WriteLadderBulletin(Visit& visit);
-// The web ladder's page and data in the folder BRIMWOLD_WEB names, none when it is not set. A
-// failure is no reason to end the visit: it goes to standard error and the door log.
-void WriteWebLadder(Visit& visit);
 void ContributeQuestion(Visit& visit);
 void WritePointsBulletin(Visit& visit);
 void ClosingScreen(Visit& visit);

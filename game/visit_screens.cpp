@@ -1,7 +1,9 @@
 // The fixed screens of a visit: loading the ladder and the question, the title, the welcome and
 // help offer, the sort, the standings, the bulletins (and the web ladder) and the closing screen.
 #include <array>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "game/standings.h"
 #include "game/visit.h"
@@ -23,13 +25,13 @@ void ShowLinesAndPause(DoorLayer& door, const std::array<std::string_view, 2>& l
   door.PressEnter();
 }
 
+}  // namespace
+
 void LadderFull(DoorLayer& door) {
   door.ClearScreen();
   ShowLinesAndPause(door, kLadderFullLines);
   door.VisitOver = true;
 }
-
-}  // namespace
 
 void StopOnFailure(Visit& visit, const FileFailure& failure) {
   if (!failure.Failed()) return;
@@ -60,20 +62,6 @@ std::string ReadReply(DoorLayer& door, std::size_t max) {
   return reply;
 }
 
-bool LockLadderScreen(Visit& visit) {
-  const std::string& name = visit.Settings.PlayerFileName;
-  int err = visit.PlayerLock.TryLock(name);
-  if (err == 0) return true;
-  if (err != kDosLockViolation) StopOnFailure(visit, FileFailure::Of(err, FileLock::LockFileName(name)));
-  DoorLayer& door = visit.door;
-  door.ClearScreen();
-  EmptyLines(door, 6);
-  CentredLine(door, 1, kLadderInUseLines[0]);
-  CentredLine(door, 3, kLadderInUseLines[1]);
-  door.PressEnter();
-  return false;
-}
-
 bool LoadPlayersScreen(Visit& visit) {
   DoorLayer& door = visit.door;
   // Twice at most: a missing file is created with the sysop alone and then read.
@@ -87,6 +75,7 @@ bool LoadPlayersScreen(Visit& visit) {
     switch (load.Status) {
       case PlayerFileStatus::Loaded:
         visit.LadderLoaded = true;
+        visit.LoadedPlayerFile = std::move(load.Bytes);
         return true;
       case PlayerFileStatus::Created:
         continue;
@@ -186,8 +175,10 @@ void SortLadder(Visit& visit) {
   CentredLine(door, 2, "Hang on a second or two!!!");
   if (visit.Settings.PointsInEffect) {
     SortByPoints(visit.ladder);
+    visit.Turn.Sort = TurnSort::ByPoints;
   } else {
     SortByPosition(visit.ladder);
+    visit.Turn.Sort = TurnSort::ByPosition;
   }
 }
 
@@ -202,24 +193,38 @@ void ShowStandings(Visit& visit) {
   }
 }
 
-FileFailure WriteLadderBulletin(Visit& visit) {
+void PublishLadder(Visit& visit) {
   const GameSettings& s = visit.Settings;
-  // No path (the configuration program's default) is no ladder bulletin.
-  if (s.BulletinPath.empty()) return FileFailure::None();
-  return WriteLadderBulletin(visit.ladder, s.BulletinPath, s.BbsName, s.ZellOption,
-                             LayerColour(visit.door));
-}
-
-void WriteWebLadder(Visit& visit) {
   DoorLayer& door = visit.door;
-  std::string folder = door.Environment(std::string(kWebFolderVariable));
-  if (folder.empty()) return;
-  FileFailure failure = WriteWebStandings(visit.ladder, WebSettingsOf(visit.Settings),
-                                          door.TheClock().Now(), WebFilesIn(folder));
-  if (!failure.Failed()) return;
-  std::string text = WebFailureText(failure);
-  door.ReportLine(text);
-  WriteLog(visit, " " + text);
+  // No path (the configuration program's default) is no ladder bulletin.
+  const std::string webFolder = door.Environment(std::string(kWebFolderVariable));
+  if (s.BulletinPath.empty() && webFolder.empty()) return;
+  FileFailure failure;
+  FileFailure webFailure;
+  {
+    FileLock lock;
+    LockPlayerFile(visit, lock);
+    std::string bytes;
+    auto ladder = std::make_unique<Ladder>();
+    failure = ReadPlayerFile(door.Files(), s.PlayerFileName, bytes);
+    // No program writes more than 400 players; a file that holds more is left to the sysop.
+    if (!failure.Failed() && LadderFromBytes(bytes, *ladder)) {
+      if (!s.BulletinPath.empty()) {
+        failure = WriteLadderBulletin(*ladder, s.BulletinPath, s.BbsName, s.ZellOption,
+                                      LayerColour(door));
+      }
+      if (!webFolder.empty()) {
+        webFailure = WriteWebStandings(*ladder, WebSettingsOf(s), door.TheClock().Now(),
+                                       WebFilesIn(webFolder));
+      }
+    }
+  }
+  if (webFailure.Failed()) {
+    std::string text = WebFailureText(webFailure);
+    door.ReportLine(text);
+    WriteLog(visit, " " + text);
+  }
+  StopOnFailure(visit, failure);
 }
 
 void WritePointsBulletin(Visit& visit) {
@@ -227,8 +232,15 @@ void WritePointsBulletin(Visit& visit) {
   door.ClearScreen();
   EmptyLines(door, 4);
   door.ColourText(3, "Hold on a second, I am building the point bulletin ");
-  StopOnFailure(visit, WritePointsBulletin(door.Files(), visit.Settings.PlayerFileName,
-                                           LayerColour(door)));
+  FileFailure failure;
+  {
+    // Under the player file's lock, from the file as last saved: the bulletin written last is
+    // always the newest, whichever node writes it.
+    FileLock lock;
+    LockPlayerFile(visit, lock);
+    failure = WritePointsBulletin(door.Files(), visit.Settings.PlayerFileName, LayerColour(door));
+  }
+  StopOnFailure(visit, failure);
   ColourLine(door, 1, "Done!!");
   EmptyLines(door, 2);
   door.ColourText(6, "Do you want to review the Point Standings ? (Y/n)  ");

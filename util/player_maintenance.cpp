@@ -8,8 +8,8 @@
 #include "door/records/pcboard_records.h"
 #include "platform/base/text_utils.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/file_lock.h"
 #include "platform/dos/file_rewrite.h"
+#include "platform/dos/shared_file_change.h"
 #include "util/paged_lines.h"
 
 namespace brimwold {
@@ -31,6 +31,10 @@ constexpr std::size_t kEditPromptWidth = 24;
 
 constexpr std::string_view kNamePrompt = "Enter user FULL name ";
 constexpr std::string_view kPlayerFileInUse = "Vorn user file in use on another node";
+// Shown on two lines.
+constexpr std::string_view kPlayerFileChanged =
+    "The player file changed while you worked (a game was saved);\n"
+    "nothing was written. Please run the item again.";
 constexpr std::string_view kNoIndex = "Pcboard user index file not found";
 constexpr std::string_view kListHeading =
     " User Name                   Last on   Position  Challenged   Lost    Points";
@@ -44,27 +48,47 @@ void OpenWholeScreen(TextWindows& windows, std::uint8_t textColour, std::uint8_t
 
 // The framed window of the operations that work in the work copy, and the copy made in it;
 // false (the window closed again) when the player file could not be copied.
-bool OpenWorkWindow(UtilityContext& utility) {
+bool OpenWorkWindow(UtilityContext& utility, SharedFileChange& read) {
   OpenWholeScreen(utility.Windows(), kGreyOnBlack, kGreyOnBlack, frame_style::kDouble);
-  if (CopyToWork(utility)) return true;
+  if (CopyToWork(utility, read)) return true;
   utility.Windows().CloseWindow();
   return false;
 }
 
-// An operation that changes the player file holds its lock from its first read to the rewrite,
-// so a visit never saves a ladder it read before the change, nor the change one read before the
-// visit's turn. False, after telling the sysop, while a visit (or another VORNUTIL) holds it:
-// nothing is then read or written. A player file that is not there needs no lock; the
-// operation goes on to report it, and no lock file is left beside a missing file.
-bool LockPlayerFile(UtilityContext& utility, FileLock& lock) {
-  if (!DosFile::Exists(utility.UtilPlayerFile)) return true;
-  int err = lock.TryLock(utility.UtilPlayerFile);
-  if (err == kDosLockViolation) {
-    utility.ErrorBox(kPlayerFileInUse);
-    return false;
+// The items that change the player file ask the sysop between reading it and writing it, so
+// they hold no lock meanwhile (every node plays on). What they read is kept, and just before
+// the new file takes the old one's place the lock is taken and the file is checked to be still
+// what was read: when a game was saved meanwhile, nothing is written and the sysop is told.
+SharedFileChange PlayerFileChange(UtilityContext& utility) {
+  return SharedFileChange(utility.UtilPlayerFile, utility.TheClock());
+}
+
+// True when the lock is held and the player file is still what `read` holds; otherwise the
+// sysop is told why nothing is written.
+bool LockUnchanged(UtilityContext& utility, SharedFileChange& read) {
+  switch (read.LockIfUnchanged()) {
+    case ChangeCheck::Unchanged:
+      return true;
+    case ChangeCheck::Changed:
+      utility.ErrorBox(kPlayerFileChanged);
+      return false;
+    case ChangeCheck::InUse:
+      utility.ErrorBox(kPlayerFileInUse);
+      return false;
+    case ChangeCheck::Failed:
+      break;
   }
-  utility.CheckFile(err);
-  return true;
+  utility.RunTimeStop(read.DosError());
+}
+
+// The whole records of the player file as read.
+std::vector<PlayerRecord> RecordsOf(const std::string& bytes) {
+  std::vector<PlayerRecord> records;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::size_t at = 0; at + sizeof(PlayerRecord) <= bytes.size(); at += sizeof(PlayerRecord)) {
+    records.push_back(RecordFromBytes<PlayerRecord>(std::span(data + at, sizeof(PlayerRecord))));
+  }
+  return records;
 }
 
 void WriteIn(TextWindows& windows, int colour, std::string_view text) {
@@ -125,18 +149,19 @@ bool NamedAs(const PlayerRecord& record, const std::string& typed) {
   return stored == typed || ControlBytesShown(stored) == typed;
 }
 
-void CopyRecords(UtilityContext& utility, DosFile& from, FileRewrite& to) {
-  PlayerRecord record;
-  while (utility.ReadRecord(from, record)) utility.WriteRecord(to, record);
+// The whole records of the player file as read, in a file of their own (the work copy, the
+// backup).
+void WriteRecords(UtilityContext& utility, const SharedFileChange& read, std::string_view name) {
+  FileRewrite to;
+  utility.CheckFile(to.Begin(name));
+  for (const PlayerRecord& record : RecordsOf(read.Bytes())) utility.WriteRecord(to, record);
+  utility.CheckFile(to.Commit());
 }
 
-// The player file as it stands, copied to "vorn.sav" before a deletion rewrites it: the
-// sysop's way back is to copy it over the player file.
-void BackUpPlayerFile(UtilityContext& utility, DosFile& player) {
-  FileRewrite backup;
-  utility.CheckFile(backup.Begin(kDateBackupFile));
-  CopyRecords(utility, player, backup);
-  utility.CheckFile(backup.Commit());
+// The player file as read, copied to "vorn.sav" before a deletion rewrites it: the sysop's way
+// back is to copy it over the player file.
+void BackUpPlayerFile(UtilityContext& utility, const SharedFileChange& read) {
+  WriteRecords(utility, read, kDateBackupFile);
 }
 
 // Every change of the player file starts here: the new file is written beside the old one and
@@ -146,9 +171,12 @@ void BeginPlayerFileRewrite(UtilityContext& utility, FileRewrite& rewrite) {
 }
 
 // The player file written anew from `source`: each record `keep` takes, in order, with its
-// Position numbered on from 1.
+// Position numbered on from 1. The new file takes the old one's place only while the player
+// file is still what `read` holds (then, with `backUp`, after "vorn.sav" is made of it); false
+// when nothing was written.
 template <class Keep>
-void RewritePlayerFile(UtilityContext& utility, std::string_view source, Keep keep) {
+bool RewritePlayerFile(UtilityContext& utility, SharedFileChange& read, std::string_view source,
+                       Keep keep, bool backUp = false) {
   DosFile from;
   utility.CheckFile(from.Open(source, OpenMode::Read));
   FileRewrite to;
@@ -160,7 +188,11 @@ void RewritePlayerFile(UtilityContext& utility, std::string_view source, Keep ke
     record.Position.Set(++kept);
     utility.WriteRecord(to, record);
   }
+  if (!LockUnchanged(utility, read)) return false;
+  if (backUp) BackUpPlayerFile(utility, read);
   utility.CheckFile(to.Commit());
+  read.Release();
+  return true;
 }
 
 // The texts emptied (the bytes behind their lengths stay), Position to Points zero.
@@ -292,36 +324,50 @@ EditOutcome EditPlayer(UtilityContext& utility, PlayerRecord& record, std::int64
 
 // --- shared steps ---------------------------------------------------------------------------
 
-bool OpenPlayerFile(UtilityContext& utility, DosFile& file) {
-  std::string_view failure;
-  if (file.Open(utility.UtilPlayerFile, OpenMode::Read) != 0) {
-    failure = "Vorn user file not found";
-  } else if (file.Size() < static_cast<std::int64_t>(sizeof(PlayerRecord))) {
-    failure = "Vorn user file has no records";
-  } else {
-    return true;
-  }
-  file.Close();
+namespace {
+
+constexpr std::string_view kNoPlayerFile = "Vorn user file not found";
+constexpr std::string_view kNoRecords = "Vorn user file has no records";
+
+bool SayNoPlayers(UtilityContext& utility, std::string_view failure) {
   utility.Windows().WriteLine(failure);
   utility.PauseBox();
   return false;
 }
 
-bool CopyToWork(UtilityContext& utility) {
-  DosFile player;
-  if (!OpenPlayerFile(utility, player)) return false;
-  FileRewrite work;
-  utility.CheckFile(work.Begin(kWorkCopyFile));
-  utility.Windows().TextColour(kCyan);
-  utility.Windows().WriteLine("Backing up user file");
-  CopyRecords(utility, player, work);
-  utility.CheckFile(work.Commit());
+}  // namespace
+
+bool OpenPlayerFile(UtilityContext& utility, DosFile& file) {
+  if (file.Open(utility.UtilPlayerFile, OpenMode::Read) != 0) {
+    return SayNoPlayers(utility, kNoPlayerFile);
+  }
+  if (file.Size() < static_cast<std::int64_t>(sizeof(PlayerRecord))) {
+    file.Close();
+    return SayNoPlayers(utility, kNoRecords);
+  }
   return true;
 }
 
-void RebuildPlayerFile(UtilityContext& utility) {
-  RewritePlayerFile(utility, kWorkCopyFile,
-                    [](const PlayerRecord& record) { return !record.FullName.Empty(); });
+bool ReadPlayerFile(UtilityContext& utility, SharedFileChange& read) {
+  int err = read.Read();
+  if (err == kDosFileNotFound || err == kDosPathNotFound) return SayNoPlayers(utility, kNoPlayerFile);
+  utility.CheckFile(err);
+  if (read.Bytes().size() < sizeof(PlayerRecord)) return SayNoPlayers(utility, kNoRecords);
+  return true;
+}
+
+bool CopyToWork(UtilityContext& utility, SharedFileChange& read) {
+  if (!ReadPlayerFile(utility, read)) return false;
+  utility.Windows().TextColour(kCyan);
+  utility.Windows().WriteLine("Backing up user file");
+  WriteRecords(utility, read, kWorkCopyFile);
+  return true;
+}
+
+bool RebuildPlayerFile(UtilityContext& utility, SharedFileChange& read, bool backUp) {
+  return RewritePlayerFile(
+      utility, read, kWorkCopyFile,
+      [](const PlayerRecord& record) { return !record.FullName.Empty(); }, backUp);
 }
 
 bool BlankInWork(UtilityContext& utility, std::string_view name) {
@@ -437,8 +483,6 @@ void PrintUserList(UtilityContext& utility) {
 }
 
 void DeleteUsers(UtilityContext& utility) {
-  FileLock lock;
-  if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
   utility.ClearNonStop();
   OpenWholeScreen(windows, kGreyOnBlue, kGreyOnBlue, frame_style::kDouble);
@@ -474,14 +518,13 @@ void DeleteUsers(UtilityContext& utility) {
   const std::string cutOff = TwoDigits(year.Get()) + TwoDigits(month.Get()) + TwoDigits(day.Get());
 
   WriteIn(windows, kLightGreen, " Backing up users file ....  ");
-  DosFile player;
-  if (!OpenPlayerFile(utility, player)) {
+  SharedFileChange read = PlayerFileChange(utility);
+  if (!ReadPlayerFile(utility, read)) {
     windows.CloseWindow();
     windows.CloseWindow();
     return;
   }
-  BackUpPlayerFile(utility, player);
-  player.Close();
+  BackUpPlayerFile(utility, read);
   windows.TextColour(kLightRed);
   windows.WriteLine(" Done");
   for (int i = 0; i < 4; ++i) windows.WriteLine();
@@ -498,7 +541,7 @@ void DeleteUsers(UtilityContext& utility) {
   windows.ClearWindow();
   PagedLines lines(utility);
   int total = 0, deleted = 0, saved = 0;
-  RewritePlayerFile(utility, kDateBackupFile, [&](const PlayerRecord& record) {
+  bool written = RewritePlayerFile(utility, read, kDateBackupFile, [&](const PlayerRecord& record) {
     ++total;
     lines.MakeRoom();
     WriteIn(windows, kLightCyan, ShownFullName(record));
@@ -514,6 +557,12 @@ void DeleteUsers(UtilityContext& utility) {
     windows.WriteLine("     ..... Saved");
     return true;
   });
+  if (!written) {
+    windows.HideCursor();
+    windows.CloseWindow();
+    windows.CloseWindow();
+    return;
+  }
 
   // The totals together on the screen the last pause shows, an empty line between them.
   const struct {
@@ -536,10 +585,9 @@ void DeleteUsers(UtilityContext& utility) {
 }
 
 void DeleteUserByName(UtilityContext& utility) {
-  FileLock lock;
-  if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
-  if (!OpenWorkWindow(utility)) return;
+  SharedFileChange read = PlayerFileChange(utility);
+  if (!OpenWorkWindow(utility, read)) return;
   windows.ShowCursor();
   for (;;) {
     windows.TextColour(kYellow);
@@ -577,31 +625,23 @@ void DeleteUserByName(UtilityContext& utility) {
     }
     if (more == Confirmation::No) break;
   }
-  DosFile player;
-  utility.CheckFile(player.Open(utility.UtilPlayerFile, OpenMode::Read));
-  BackUpPlayerFile(utility, player);
-  player.Close();
   windows.TextColour(kLightRed);
   windows.WriteLine(" Rebuilding  " + utility.UtilPlayerFile);
-  RebuildPlayerFile(utility);
+  RebuildPlayerFile(utility, read, true);  // "vorn.sav" first, of the file as read
   windows.HideCursor();
   windows.CloseWindow();
 }
 
 void VerifyUsersFile(UtilityContext& utility) {
-  FileLock lock;
-  if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
   utility.NonStopOffered = true;
   utility.NonStop = false;
   int deleted = 0, saved = 0;
-  if (!OpenWorkWindow(utility)) return;
+  SharedFileChange read = PlayerFileChange(utility);
+  if (!OpenWorkWindow(utility, read)) return;
   PagedLines lines(utility);
   UsersIndex index(utility, lines);
-  DosFile player;
-  utility.CheckFile(player.Open(utility.UtilPlayerFile, OpenMode::Read));
-  PlayerRecord record;
-  while (utility.ReadRecord(player, record)) {
+  for (const PlayerRecord& record : RecordsOf(read.Bytes())) {
     const std::string name = UpperName(record);  // the work copy keeps the name as stored
     const IndexAnswer answer = index.LookUp(name);
     lines.MakeRoom();
@@ -620,7 +660,6 @@ void VerifyUsersFile(UtilityContext& utility) {
       ++saved;
     }
   }
-  player.Close();
 
   lines.MakeRoom(4);  // the totals, and the rebuild's line below them at the last pause
   windows.WriteLine();
@@ -633,19 +672,20 @@ void VerifyUsersFile(UtilityContext& utility) {
   utility.PauseBox();
 
   WriteIn(windows, kLightRed, "Rebuilding user file..");
-  RebuildPlayerFile(utility);
-  WriteIn(windows, kWhite, "  Done");
-  windows.WriteLine();
+  const bool written = RebuildPlayerFile(utility, read);
+  if (written) {
+    WriteIn(windows, kWhite, "  Done");
+    windows.WriteLine();
+  }
   utility.ClearNonStop();
-  utility.PauseBox();
+  if (written) utility.PauseBox();  // otherwise the box that said why has had its key
   windows.CloseWindow();
 }
 
 void EditUserFile(UtilityContext& utility) {
-  FileLock lock;
-  if (!LockPlayerFile(utility, lock)) return;
   TextWindows& windows = utility.Windows();
-  if (!OpenWorkWindow(utility)) return;
+  SharedFileChange read = PlayerFileChange(utility);
+  if (!OpenWorkWindow(utility, read)) return;
   bool changed = false;
   for (;;) {
     windows.ClearWindow();
@@ -697,7 +737,7 @@ void EditUserFile(UtilityContext& utility) {
     windows.WriteLine("  Press any key to Continue ");
     utility.ReadKey();
   }
-  if (changed) RebuildPlayerFile(utility);
+  if (changed) RebuildPlayerFile(utility, read);
   windows.CloseWindow();
 }
 

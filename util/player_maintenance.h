@@ -6,6 +6,11 @@
 // from it without the free records, positions numbered 1, 2, 3 ... afresh. Every rewrite of the
 // player file is whole: the new file replaces the old one only once it is complete, so a
 // failure part-way leaves the old file as it was.
+//
+// The items ask the sysop between reading the player file and rewriting it, so they hold no
+// lock on it meanwhile: doors on every node go on saving turns. The new file takes the old
+// one's place under the lock, and only when the player file is still what the item read; when
+// a game was saved meanwhile nothing is written and the sysop is asked to run the item again.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 
 #include "game/records/player_record.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/shared_file_change.h"
 #include "util/utility_context.h"
 
 namespace brimwold {
@@ -35,10 +41,16 @@ void EditUserFile(UtilityContext& utility);
 // Opens the player file for reading. When it cannot be opened or holds no whole record, the
 // line saying so is written and the pause box shown; false then, and the operation ends.
 bool OpenPlayerFile(UtilityContext& utility, DosFile& file);
-// The player file copied record by record to the work copy; false when OpenPlayerFile failed.
-bool CopyToWork(UtilityContext& utility);
-// The player file written anew from the work copy: free records dropped, positions renumbered.
-void RebuildPlayerFile(UtilityContext& utility);
+// The player file read whole into `read` (no lock), with OpenPlayerFile's lines and false when
+// it is missing or holds no whole record.
+bool ReadPlayerFile(UtilityContext& utility, SharedFileChange& read);
+// The player file read and copied record by record to the work copy; false when it could not
+// be read.
+bool CopyToWork(UtilityContext& utility, SharedFileChange& read);
+// The player file written anew from the work copy: free records dropped, positions renumbered;
+// with `backUp` "vorn.sav" first. Only while the player file is still what `read` holds, under
+// its lock; otherwise the sysop is told, nothing is written, and false.
+bool RebuildPlayerFile(UtilityContext& utility, SharedFileChange& read, bool backUp = false);
 // Blanks the first player of the work copy whose name, upper-cased, is the name given; false
 // when there is none (the work copy is then unchanged).
 bool BlankInWork(UtilityContext& utility, std::string_view name);

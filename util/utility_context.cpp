@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace brimwold {
 
@@ -45,18 +46,45 @@ void UtilityContext::PauseBox() {
   windows_.CloseWindow();
 }
 
+namespace {
+
+// Room for a line of the box on the 80 columns, with a blank and the frame on each side.
+constexpr std::size_t kErrorBoxLineMax = 74;
+
+// The message in lines that fit: a new line at each "\n", and a line too long broken at a blank.
+std::vector<std::string> BoxLines(std::string_view message) {
+  std::vector<std::string> lines;
+  for (;;) {
+    std::size_t end = std::min(message.find('\n'), message.size());
+    std::size_t next = end + 1;
+    if (end > kErrorBoxLineMax) {
+      end = message.rfind(' ', kErrorBoxLineMax);
+      if (end == std::string_view::npos || end == 0) end = kErrorBoxLineMax;
+      next = message[end] == ' ' ? end + 1 : end;
+    }
+    lines.emplace_back(message.substr(0, end));
+    if (next > message.size()) return lines;
+    message.remove_prefix(next);
+  }
+}
+
+}  // namespace
+
 void UtilityContext::ErrorBox(std::string_view message, std::uint8_t shadowColour) {
   windows_.ClearWindow();
   // The message is centred between columns 20 and 60; the box, from column 20 to 59, grows to
-  // keep a blank between it and each side of the frame.
-  const int length = static_cast<int>(message.size());
+  // keep a blank between it and each side of the frame, and a row for each further line.
+  const std::vector<std::string> lines = BoxLines(message);
+  int length = 0;
+  for (const std::string& line : lines) length = std::max(length, static_cast<int>(line.size()));
   const int first = (20 + 60) / 2 - length / 2;
   const int left = std::clamp(first - 2, 1, 20);
   const int right = std::clamp(first + length + 1, 59, LocalScreen::kColumns);
-  windows_.OpenWindow(13, left, 6, right - left + 1, kWhiteOnBlue, kWhiteOnBlue,
+  const int rows = static_cast<int>(lines.size());
+  windows_.OpenWindow(13, left, 5 + rows, right - left + 1, kWhiteOnBlue, kWhiteOnBlue,
                       frame_style::kDouble, shadowColour, true, true);
-  windows_.CentreAt(15, 20, 60, message, kWhiteOnBlue);
-  windows_.CentreAt(17, 20, 60, "Press any key to continue ", kYellowOnBlue);
+  for (int i = 0; i < rows; ++i) windows_.CentreAt(15 + i, 20, 60, lines[i], kWhiteOnBlue);
+  windows_.CentreAt(16 + rows, 20, 60, "Press any key to continue ", kYellowOnBlue);
   ReadKey();
   windows_.CloseWindow();
 }

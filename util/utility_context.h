@@ -108,7 +108,8 @@ class UtilityContext {
   // "[N]on-stop".
   void PauseBox();
   // Clears the current window and shows the message in a box in the middle of the screen until
-  // a key is pressed. The box is 40 columns wide, wider when the message needs it.
+  // a key is pressed. The box is 40 columns wide, wider when the message needs it. A "\n"
+  // begins a new line of the box, and a line too long for the screen is broken at a blank.
   void ErrorBox(std::string_view message, std::uint8_t shadowColour = util_colour::kWhiteOnBlue);
 
   // One line on LPT1, ended by CR LF ("\f" for a form-feed line). The screen is drawn before

@@ -4,7 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_path.h"
@@ -49,6 +51,28 @@ int FileLock::TryLock(std::string_view dosName) {
   }
   fd_ = fd;
   return 0;
+}
+
+int FileLock::Lock(std::string_view dosName, const LockWait& wait) {
+  int err = TryLock(dosName);
+  if (err != kDosLockViolation) return err;
+  if (wait.held) wait.held();
+  const std::int64_t start = wait.clock.Tick();
+  int retryMs = kLockRetryFirstMs;
+  for (;;) {
+    const std::int64_t now = wait.clock.Tick();
+    const std::int64_t left = start + wait.limitMs - now;
+    if (left <= 0) return kDosLockViolation;
+    const int ms = static_cast<int>(std::min<std::int64_t>(retryMs, left));
+    if (wait.pause) wait.pause(ms);
+    // Whatever ended the pause early (a signal, a line's event), the tries never come faster.
+    if (std::int64_t slept = wait.clock.Tick() - now; slept < ms) {
+      wait.clock.Sleep(static_cast<int>(ms - slept));
+    }
+    err = TryLock(dosName);
+    if (err != kDosLockViolation) return err;
+    retryMs = std::min(retryMs * 2, kLockRetryMaxMs);
+  }
 }
 
 void FileLock::Release() {

@@ -1,6 +1,8 @@
 // An exclusive lock on a file that several programs read, change and rewrite whole (the player
-// file): a program takes it before it reads the file for a change and holds it until the change
-// is saved, so two of them never both work from the same old copy and one result is lost.
+// file). It is held only while the holder waits for nobody (from reading the file afresh to
+// having written it, milliseconds), so one who finds it taken waits for it (Lock) rather than
+// giving up; only a holder that hangs keeps it for the whole wait. The rules the sysop
+// programs follow on top of it are in shared_file_change.h.
 //
 // The lock is the kernel's (flock) on a lock file beside the file: its name with ".lck" added,
 // next to the file a symbolic link names, so nodes reaching one file through links share one
@@ -11,17 +13,39 @@
 //
 // Usage:
 //   FileLock lock;
-//   int err = lock.TryLock(playerFileName);  // never waits
-//   if (err == kDosLockViolation) { /* another program holds it: tell the user, change nothing */ }
+//   int err = lock.Lock(playerFileName, LockWait{clock});  // or TryLock, which never waits
+//   if (err == kDosLockViolation) { /* held all the wait: a hung holder; change nothing */ }
 //   else if (err != 0) { /* the lock file cannot be made: a DOS error like any other */ }
-//   ... read, change, save ...
+//   ... read afresh, change, save ...
 //   lock.Release();  // or let the lock go out of scope
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/base/clock.h"
+
 namespace brimwold {
+
+// A holder that waits for nobody lets the lock go within milliseconds: one still holding it
+// after this long has hung.
+inline constexpr int kLockWaitMs = 30000;
+
+// How Lock waits for another holder: the lock is tried again and again, the first tries soon
+// after each other and then every kLockRetryMaxMs, the time between spent in a blocking wait.
+inline constexpr int kLockRetryFirstMs = 1;
+inline constexpr int kLockRetryMaxMs = 16;
+
+struct LockWait {
+  explicit LockWait(Clock& waitClock) : clock(waitClock) {}
+  Clock& clock;                 // the time of the wait is measured on its tick
+  int limitMs = kLockWaitMs;
+  std::function<void()> held;   // once, when the first try finds the lock taken
+  // The wait between two tries (the door keeps its line served meanwhile); a plain sleep of
+  // the clock when empty. Should it come back early, the rest of the time is slept.
+  std::function<void(int ms)> pause;
+};
 
 class FileLock {
  public:
@@ -36,6 +60,9 @@ class FileLock {
   // when this object held it already), kDosLockViolation when another holder has it, or the
   // DOS error of the lock file (a missing folder, one that may not be written to).
   int TryLock(std::string_view dosName);
+  // Takes it, waiting while another holds it: 0, kDosLockViolation when it was still held at
+  // the end of the wait, or the DOS error of the lock file.
+  int Lock(std::string_view dosName, const LockWait& wait);
   void Release();
   bool Held() const { return fd_ >= 0; }
 

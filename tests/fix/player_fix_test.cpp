@@ -10,6 +10,8 @@
 #include "fix/player_fix.h"
 #include "game/records/player_record.h"
 #include "platform/dos/file_lock.h"
+#include "platform/dos/file_rewrite.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
@@ -51,11 +53,12 @@ struct FixRun {
   std::string shown;
 };
 
-FixRun RunFix(const std::string& typed) {
+FixRun RunFix(const std::string& typed, testing::FakeClock* clock = nullptr) {
   std::istringstream in(typed);
   std::ostringstream out;
   FixRun run;
-  run.fault = RunPlayerFix(in, out);
+  testing::FakeClock ownClock;
+  run.fault = RunPlayerFix(in, out, clock ? *clock : ownClock);
   run.shown = out.str();
   return run;
 }
@@ -115,22 +118,44 @@ TEST(PlayerFix, MissingFileIsReportedAndNothingWritten) {
   EXPECT_FALSE(dir.Exists("nosuch.usr"));
 }
 
-TEST(PlayerFix, FileInUseByAVisitIsRefusedAndNothingWritten) {
+// A door saving a turn holds the lock for a moment: the tool waits for it and clears the file
+// the door left. Only a lock held all the wait (a program that hangs) is "in use".
+TEST(PlayerFix, WaitsForADoorsSaveAndRefusesOnlyALockHeldAllTheWait) {
   TempDir dir;
   ScopedCwd cwd(dir.Path());
   const std::string before = ThreePlayers();
   dir.Write("VORN.USR", before);
-  FileLock visit;
-  ASSERT_EQ(visit.TryLock("VORN.USR"), 0);
-  FixRun run = RunFix("\n");
+  testing::FakeClock clock;
+  FileLock hung;
+  ASSERT_EQ(hung.TryLock("VORN.USR"), 0);
+  FixRun run = RunFix("\n", &clock);
   EXPECT_FALSE(run.fault);
   EXPECT_EQ(run.shown, kPromptShown + std::string(kFixInUse) + "\n");
+  EXPECT_GE(clock.Tick(), kLockWaitMs);
   EXPECT_EQ(dir.Read("VORN.USR"), before);
   EXPECT_FALSE(dir.Exists("VORN.bak"));
+  hung.Release();
 
-  visit.Release();
-  EXPECT_FALSE(RunFix("\n").fault);
-  ExpectCleared(before, dir.Read("VORN.USR"));
+  // The door saves a new file and lets go 40 ms into the wait.
+  FileLock door;
+  ASSERT_EQ(door.TryLock("VORN.USR"), 0);
+  const std::string saved = before + testing::RecordText(Player("NEW", "CALLER", 'M', 4));
+  const std::int64_t start = clock.Tick();
+  clock.onWait = [&](std::int64_t tick) {
+    if (!door.Held() || tick - start < 40) return;
+    FileRewrite save;  // a new file in the old one's place, as the door saves
+    ASSERT_EQ(save.Begin("VORN.USR"), 0);
+    save.Write(saved);
+    ASSERT_EQ(save.Commit(), 0);
+    door.Release();
+  };
+  run = RunFix("\n", &clock);
+  clock.onWait = nullptr;
+  EXPECT_FALSE(run.fault);
+  EXPECT_EQ(run.shown, kPromptShown);
+  EXPECT_EQ(dir.Read("VORN.bak"), saved);
+  ExpectCleared(saved, dir.Read("VORN.USR"));
+  EXPECT_LT(clock.Tick() - start, 1000);
 }
 
 TEST(PlayerFix, BytesBehindTheLastWholeRecordAreKept) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -410,62 +412,187 @@ TEST(Visit, WithoutAQuestionFileNoTurnIsTakenOrSaved) {
   EXPECT_FALSE(p.Exists("vorn.bup"));
 }
 
-TEST(Visit, LadderInPlayOnAnotherNodeTurnsTheCallerAwayAndChangesNoGameFile) {
-  GameBoard game = VisitBoard();
-  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
-  // Another node's visit holds the player file while this caller arrives.
+// Runs one visit with `onWait` called after each of its waits, as another node acts meanwhile.
+// The caller types each key a second after the last, so that the visit waits for every one.
+Played PlayBeside(const GameBoard& game, std::string_view script,
+                  const std::function<void(DoorRig&, std::int64_t)>& onWait) {
   Played p;
   p.rig = std::make_unique<DoorRig>(game.pcboard);
   for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
-  FileLock otherNode;
-  ASSERT_EQ(otherNode.TryLock("VORN.USR"), 0);
-  p.rig->line->Type("y\r\r");  // ANSI yes, the Enter after the message
-  p.code = p.rig->Run([](DoorLayer& door) { RunVisit(door); });
-  p.sent = p.rig->Sent();
-  EXPECT_EQ(p.code, 0);
-  EXPECT_FALSE(p.rig->layer->VisitOver);  // back to the board, as after a normal visit
-  EXPECT_NE(p.sent.find("The ladder is being played on another node right now."),
-            std::string::npos);
-  EXPECT_NE(p.sent.find("Please try again in a few minutes."), std::string::npos);
-  EXPECT_EQ(p.sent.find("Hang on while I get the other Players!"), std::string::npos);
-  EXPECT_EQ(p.File("VORN.USR"), game.files["VORN.USR"]);
-  for (const char* name : {"vorn.log", "vorn.bup", "nextques.dat", "BLT1", "Vornpts"}) {
-    EXPECT_FALSE(p.Exists(name)) << name;
-  }
-}
-
-TEST(Visit, TheLadderIsHeldFromLoadingToSavingOnly) {
-  GameBoard game = VisitBoard();
-  DoorRig* rig = nullptr;
-  int busyDuringTheTurn = 0, freeAfterTheSave = 0;
-  auto probe = [&](std::int64_t) {
-    FileLock other;
-    bool busy = other.TryLock("VORN.USR") == kDosLockViolation;
-    std::string sent = rig->Sent();
-    if (sent.find("Would you like to enter a question?") != std::string::npos) {
-      freeAfterTheSave += busy ? 0 : 1;
-      EXPECT_FALSE(busy);
-    } else if (sent.find("Do you wish to play") != std::string::npos) {
-      busyDuringTheTurn += busy ? 1 : 0;
-      EXPECT_TRUE(busy);
-    }
-  };
-  Played p;
-  p.rig = std::make_unique<DoorRig>(game.pcboard);
-  rig = p.rig.get();
-  for (const auto& [name, bytes] : game.files) p.rig->dir.Write(name, bytes);
-  // Each key a second after the last, so that the visit waits between them.
-  std::string script = std::string(kToTheQuestion) + "paris\r\r\r" + "n\rn\r";
   for (std::size_t i = 0; i < script.size(); ++i) {
     p.rig->line->Type(script.substr(i, 1), static_cast<std::int64_t>(i + 1) * 1000);
   }
-  p.rig->clock.onWait = probe;
+  DoorRig& rig = *p.rig;
+  rig.clock.onWait = [&rig, &onWait](std::int64_t tick) { onWait(rig, tick); };
   p.code = p.rig->Run([](DoorLayer& door) { RunVisit(door); });
-  p.rig->clock.onWait = nullptr;
+  rig.clock.onWait = nullptr;
+  p.sent = p.rig->Sent();
+  p.cutShort = p.rig->layer->VisitOver;
+  return p;
+}
+
+// A won turn against the sysop and no question, no review.
+const std::string kWonTurn = std::string(kToTheQuestion) + "paris\r\r\r" + "n\rn\r";
+
+TEST(Visit, APlayerFileHeldByAnotherNodeTurnsNobodyAwayAndTheSaveWaitsForIt) {
+  GameBoard game = VisitBoard();
+  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  // Another node holds the lock from before this caller arrives until 5 s after this door
+  // began to wait for it.
+  FileLock otherNode;
+  bool released = false;
+  std::int64_t waitingFrom = -1;
+  Played p = PlayBeside(game, kWonTurn, [&](DoorRig& rig, std::int64_t tick) {
+    if (released) return;
+    ASSERT_EQ(otherNode.TryLock("VORN.USR"), 0);  // taken at the first wait, the ANSI question
+    if (waitingFrom < 0 && rig.Sent().find("Saving your turn...") != std::string::npos) {
+      waitingFrom = tick;
+    }
+    if (waitingFrom >= 0 && tick - waitingFrom >= 5000) {
+      otherNode.Release();
+      released = true;
+    }
+  });
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_EQ(p.sent.find("another node"), std::string::npos);
+  EXPECT_NE(p.sent.find("Who do you wish to challenge?"), std::string::npos);
+  EXPECT_EQ(Count(p.sent, "Saving your turn..."), 1u);
+  EXPECT_GE(waitingFrom, 0);
+  // The turn is kept, and shown once saved.
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
+  std::size_t saving = p.sent.find("Saving your turn...");
+  EXPECT_NE(p.sent.find(Centre("SMITH     "), saving), std::string::npos);
+  EXPECT_NE(p.sent.find("Thank you for playing"), std::string::npos);
+  FileLock after;
+  EXPECT_EQ(after.TryLock("VORN.USR"), 0);
+}
+
+TEST(Visit, ALockHeldAllTheWaitEndsTheDoorThroughTheFatalPathNamingTheLockFile) {
+  GameBoard game = VisitBoard();
+  const std::string before = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  game.files["VORN.USR"] = before;
+  FileLock hung;
+  std::int64_t waitingFrom = -1;
+  Played p = PlayBeside(game, kWonTurn, [&](DoorRig& rig, std::int64_t tick) {
+    ASSERT_EQ(hung.TryLock("VORN.USR"), 0);
+    if (waitingFrom < 0 && rig.Sent().find("Saving your turn...") != std::string::npos) {
+      waitingFrom = tick;
+    }
+  });
+  EXPECT_EQ(p.code, 99);
+  const std::string lockFile = p.rig->dir / "VORN.USR.lck";
+  EXPECT_NE(p.File("$door.err").find("Error: Lock still held after 30 seconds: " + lockFile),
+            std::string::npos)
+      << p.File("$door.err");
+  EXPECT_GE(p.rig->clock.Tick() - waitingFrom, 30000);
+  EXPECT_EQ(p.File("VORN.USR"), before);
+  EXPECT_FALSE(p.Exists("vorn.bup"));
+}
+
+TEST(Visit, ThePlayerFileIsNeverLockedWhileTheCallerIsWaitedFor) {
+  GameBoard game = VisitBoard();
+  int waits = 0, busy = 0;
+  Played p = PlayBeside(game, kWonTurn, [&](DoorRig& rig, std::int64_t) {
+    if (!rig.dir.Exists("VORN.USR")) return;
+    FileLock other;
+    ++waits;
+    if (other.TryLock("VORN.USR") == kDosLockViolation) ++busy;
+  });
   EXPECT_EQ(p.code, 0);
   EXPECT_EQ(p.File("VORN.USR"), PlayerFileAfterAWin());
-  EXPECT_GT(busyDuringTheTurn, 0);
-  EXPECT_GT(freeAfterTheSave, 0);
+  EXPECT_GT(waits, 10);
+  EXPECT_EQ(busy, 0);
+}
+
+// The turn of MARY JONES on another node, saved while JOHN SMITH plays: she was enrolled and
+// failed against the sysop, who won the defender's 500 points.
+std::string AnotherNodesSave() {
+  PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 1, 3000);
+  sysop.TimesChallenged.Set(1);
+  PlayerRecord mary = Player("MARY", "JONES", "261222", 2, 0);
+  mary.Sex = 'M';
+  return PlayerFileBytes({sysop, mary});
+}
+
+// Writes the other node's file (and `pointer` as nextques.dat when given) the first time the
+// visit has shown `when`.
+std::function<void(DoorRig&, std::int64_t)> SaveOnAnotherNode(std::string when,
+                                                              std::string players,
+                                                              std::string pointer = {}) {
+  auto done = std::make_shared<bool>(false);
+  return [=](DoorRig& rig, std::int64_t) {
+    if (*done || rig.Sent().find(when) == std::string::npos) return;
+    *done = true;
+    rig.dir.Write("VORN.USR", players);
+    if (!pointer.empty()) rig.dir.Write("nextques.dat", pointer);
+  };
+}
+
+TEST(Visit, AnotherNodesSaveMeanwhileIsKeptAndTheTurnIsMadeAgainOnIt) {
+  GameBoard game = VisitBoard();
+  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  const std::string other = AnotherNodesSave();
+  Played p = PlayBeside(game, kWonTurn, SaveOnAnotherNode("Do you wish to play", other));
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+
+  // John, not on that ladder, comes in at the bottom with his turn: the stake, and the
+  // exchange with the sysop, who still stood above him; then the sort by points.
+  PlayerRecord sysop = Player("ANNA", "QUILL", "800101", 1, 3000);
+  sysop.TimesChallenged.Set(2);
+  sysop.TimesLost.Set(1);
+  sysop.LostOnQuestion.Set(2);
+  PlayerRecord john = Player("JOHN", "SMITH", "261222", 2, 2500);
+  john.Sex = 'M';
+  PlayerRecord mary = Player("MARY", "JONES", "261222", 3, 0);
+  mary.Sex = 'M';
+  EXPECT_EQ(p.File("VORN.USR"), PlayerFileBytes({sysop, john, mary}));
+  EXPECT_EQ(p.File("vorn.bup"), other);
+
+  // The standings and both bulletins are of that ladder.
+  std::size_t saved = p.sent.find("Hang on a second or two!!!");
+  ASSERT_NE(saved, std::string::npos);
+  EXPECT_NE(p.sent.find(Centre("SMITH      JONES     "), saved), std::string::npos);
+  EXPECT_NE(p.File("BLT1").find(Centre("SMITH      JONES     ")), std::string::npos);
+  EXPECT_NE(p.File("Vornpts").find("MARY JONES"), std::string::npos);
+  EXPECT_NE(p.File("vorn.log").find(" Merged with another node's save: JOHN SMITH\r\n"),
+            std::string::npos);
+  QuestionRecord pointer = QuestionOf("3", "0");
+  EXPECT_EQ(p.File("nextques.dat"), Bytes(&pointer, sizeof pointer));
+}
+
+TEST(Visit, AQuestionPointerAnotherNodeMovedOnAlreadyIsNotMovedAgain) {
+  GameBoard game = VisitBoard();
+  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  QuestionRecord first = QuestionOf("2", "0");
+  game.files["nextques.dat"] = Bytes(&first, sizeof first);
+  // The other node's caller answered the same question and moved the pointer on.
+  QuestionRecord moved = QuestionOf("3", "0");
+  const std::string movedBytes = Bytes(&moved, sizeof moved);
+  Played p = PlayBeside(game, kWonTurn,
+                        SaveOnAnotherNode("Do you wish to play", AnotherNodesSave(), movedBytes));
+  ASSERT_EQ(p.code, 0);
+  EXPECT_EQ(p.File("nextques.dat"), movedBytes);
+  EXPECT_NE(p.sent.find("WHAT IS THE CAPITAL OF FRANCE"), std::string::npos);
+}
+
+TEST(Visit, ACallerWhoFindsNoRoomOnTheLadderAnotherNodeSavedChangesNothing) {
+  GameBoard game = VisitBoard();
+  game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});
+  std::vector<PlayerRecord> full;
+  for (int i = 1; i <= kMaxPlayers; ++i) {
+    full.push_back(Player("PLAYER", std::to_string(i), "261221", i, 0));
+  }
+  const std::string other = PlayerFileBytes(full);
+  Played p = PlayBeside(game, kWonTurn, SaveOnAnotherNode("Do you wish to play", other));
+  ASSERT_EQ(p.code, 0);
+  EXPECT_TRUE(p.cutShort);
+  EXPECT_NE(p.sent.find("Notify the SYSOP that the user file has reached its max"),
+            std::string::npos);
+  EXPECT_EQ(p.File("VORN.USR"), other);
+  EXPECT_FALSE(p.Exists("vorn.bup"));
+  EXPECT_EQ(p.sent.find("Would you like to enter a question?"), std::string::npos);
 }
 
 TEST(Visit, ZellOptionAsksTheSexUntilAnsweredAndAWomanOnTopNamesTheLadderLarkmere) {

@@ -46,6 +46,30 @@ TEST_F(QuestionFiles, AFreshInstallationCreatesThePointerAtTheFirstQuestion) {
   EXPECT_TRUE(errorLines.empty());
 }
 
+// Two nodes that asked the same question at once move the pointer on once, also from a pointer
+// past the end that both turned back to the first question.
+TEST_F(QuestionFiles, TwoTurnsOnTheSameQuestionMoveThePointerOnOnce) {
+  dir.Write("QUESTION.DAT", Pool(3, {"Q ONE", "Q TWO", "Q THREE"}));
+  for (const char* stored : {"3", "9"}) {
+    SCOPED_TRACE(stored);
+    dir.Write("nextques.dat", RecordText(QuestionOf(stored, "0")));
+    QuestionState first, second;
+    ASSERT_EQ(LoadQuestion(first, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
+    ASSERT_EQ(LoadQuestion(second, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
+    const std::string next = std::to_string(first.NextQuestionNumber + 1);
+    ASSERT_FALSE(AdvanceQuestionOnce(first, files).Failed());
+    EXPECT_EQ(dir.Read("nextques.dat"), RecordText(QuestionOf(next, "0")));
+    ASSERT_FALSE(AdvanceQuestionOnce(second, files).Failed());
+    EXPECT_EQ(dir.Read("nextques.dat"), RecordText(QuestionOf(next, "0")));
+  }
+  // A pointer file removed meanwhile is left for the next visit to make.
+  ASSERT_EQ(LoadQuestion(state, files, "QUESTION.DAT").Status, QuestionStatus::Loaded);
+  DosFile::Delete("nextques.dat");
+  EXPECT_FALSE(AdvanceQuestionOnce(state, files).Failed());
+  EXPECT_FALSE(dir.Exists("nextques.dat"));
+  EXPECT_TRUE(errorLines.empty());
+}
+
 TEST_F(QuestionFiles, ThePointerRunsThroughThePoolAndStartsAgain) {
   dir.Write("QUESTION.DAT", Pool(3, {"Q ONE", "Q TWO", "Q THREE"}));
   dir.Write("nextques.dat", RecordText(QuestionOf("2", "0")));

@@ -15,6 +15,7 @@
 #include "door/records/pcboard_records.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/file_lock.h"
+#include "platform/dos/file_rewrite.h"
 #include "tests/support/game_records.h"
 #include "tests/util/utility_rig.h"
 
@@ -248,47 +249,121 @@ TEST(PlayerMaintenanceSteps, ACopyThatCannotBeWrittenStopsTheProgramWithThePlaye
   }
 }
 
-// A visit on another node holds the player file from loading the ladder to saving it: the
-// changing operations say so and leave every file alone, and hold the lock themselves while
-// they work, so the door waits for them in turn.
-TEST(PlayerMaintenanceSteps, APlayerFileInUseIsLeftAloneAndAChangeHoldsTheLockWhileItWorks) {
+// Another node's door saves a turn: it takes the lock, puts a new player file in place and
+// lets go.
+void SaveATurn(const std::string& bytes) {
+  FileLock door;
+  ASSERT_EQ(door.TryLock("VORN.USR"), 0);
+  FileRewrite save;
+  ASSERT_EQ(save.Begin("VORN.USR"), 0);
+  save.Write(bytes);
+  ASSERT_EQ(save.Commit(), 0);
+}
+
+// The four items that change the player file ask the sysop between reading it and writing it:
+// they hold no lock meanwhile, so the doors go on saving turns, and the new file is put in place
+// under the lock only over the very file the item read.
+TEST(PlayerMaintenanceSteps, AChangeHoldsNoLockWhileTheSysopWorksAndIsWrittenOnlyOverWhatItRead) {
   const struct {
     const char* name;
     std::function<void(UtilityContext&)> run;
-  } operations[] = {{"Delete Users", DeleteUsers},
-                    {"Delete User by Name", DeleteUserByName},
-                    {"Verify users file", VerifyUsersFile},
-                    {"Edit User file", EditUserFile}};
+    std::string keys;    // up to the write, and a key for the box that follows it
+    std::string asking;  // shown at a wait after the item read the player file
+  } operations[] = {
+      {"Delete Users", DeleteUsers, "y\r6\r5\r89\r\rx", "Is this correct (Y or n)"},
+      {"Delete User by Name", DeleteUserByName, "ann lee\r\rx", "Enter user FULL name"},
+      {"Verify users file", VerifyUsersFile, "xx", "Total users saved"},
+      {"Edit User file", EditUserFile, "ann lee\r\r\r\r\r\r\r\rquit\rx",
+       "Enter user FULL name"},
+  };
   const std::string file = PlayerFileBytes({Make({"ANN LEE", "890101", 1})});
+  const std::string saved = PlayerFileBytes({Make({"ANN LEE", "890101", 1}),
+                                             Make({"NEW CALLER", "890102", 2})});
   for (const auto& op : operations) {
     SCOPED_TRACE(op.name);
-    UtilityRig rig;
-    Prepare(rig, file);
-    FileLock visit;
-    ASSERT_EQ(visit.TryLock("VORN.USR"), 0);
-    rig.keys.Type("x");  // the key that closes the message box
-    EXPECT_FALSE(rig.Run(op.run));
-    EXPECT_TRUE(rig.EverShown("Vorn user file in use on another node"));
-    EXPECT_EQ(rig.utility.Windows().OpenCount(), UtilityRig::PullDownDepth());
-    EXPECT_EQ(rig.keys.Queued(), 0u);
-    EXPECT_EQ(rig.dir.Read("VORN.USR"), file);
-    for (const char* name : {"vorn.tmp", "vorn.sav"}) EXPECT_FALSE(rig.dir.Exists(name));
+    {
+      // A game is saved while the sysop works.
+      UtilityRig rig;
+      Prepare(rig, file);
+      rig.keys.Type(op.keys);
+      int waits = 0, locked = 0;
+      bool gameSaved = false;
+      rig.atWait = [&] {
+        ++waits;
+        FileLock probe;
+        if (probe.TryLock("VORN.USR") != 0) ++locked;
+        probe.Release();
+        if (!gameSaved && rig.Screen().find(op.asking) != std::string::npos) {
+          SaveATurn(saved);
+          gameSaved = true;
+        }
+      };
+      EXPECT_FALSE(rig.Run(op.run));
+      EXPECT_TRUE(gameSaved);
+      EXPECT_EQ(rig.keys.Queued(), 0u);
+      EXPECT_EQ(locked, 0) << "of " << waits << " waits for the sysop";
+      EXPECT_EQ(rig.dir.Read("VORN.USR"), saved);
+      const LocalScreen& box = rig.LastShown();
+      EXPECT_NE(box.RowText(15).find(
+                    "The player file changed while you worked (a game was saved);"),
+                std::string::npos)
+          << UtilityRig::ScreenText(box);
+      EXPECT_NE(box.RowText(16).find("nothing was written. Please run the item again."),
+                std::string::npos);
+      EXPECT_NE(box.RowText(18).find("Press any key to continue"), std::string::npos);
+      EXPECT_EQ(rig.utility.Windows().OpenCount(), UtilityRig::PullDownDepth());
+      if (std::string(op.name) == "Delete User by Name") {
+        EXPECT_FALSE(rig.dir.Exists("vorn.sav"));
+      }
+    }
+    {
+      // A program that hangs holding the lock: the item waits for it, then gives up.
+      UtilityRig rig;
+      Prepare(rig, file);
+      rig.keys.Type(op.keys);
+      FileLock hung;
+      std::int64_t from = -1;
+      rig.atWait = [&] {
+        if (from < 0 && rig.Screen().find(op.asking) != std::string::npos) {
+          ASSERT_EQ(hung.TryLock("VORN.USR"), 0);
+          from = rig.clock.Tick();
+        }
+      };
+      EXPECT_FALSE(rig.Run(op.run));
+      EXPECT_EQ(rig.keys.Queued(), 0u);
+      EXPECT_GE(rig.clock.Tick() - from, kLockWaitMs);
+      EXPECT_EQ(rig.dir.Read("VORN.USR"), file);
+      EXPECT_TRUE(rig.EverShown("Vorn user file in use on another node"));
+      EXPECT_EQ(rig.utility.Windows().OpenCount(), UtilityRig::PullDownDepth());
+    }
   }
+}
 
-  // While Edit User file works, a visit cannot take the player file; once it ends, it can.
+// Run again after a game was saved, the item works on the file as the door left it: the edit
+// is written and the door's turn is still there.
+TEST(EditUserFile, ASecondRunAfterAGameWasSavedKeepsTheTurnAndTheEdit) {
+  const std::string file = PlayerFileBytes({Make({"ANN LEE", "890101", 1})});
+  const std::string turn = PlayerFileBytes({Make({"ANN LEE", "890101", 1}),
+                                            Make({"NEW CALLER", "261222", 2, 0, 0, 2500})});
+  const std::string edit = "ann lee\r\r\r\r\r777\r\r\rquit\r";  // 777 points
   UtilityRig rig;
   Prepare(rig, file);
-  std::optional<int> visitTried;
-  rig.keys.OnWait([&] {
-    if (visitTried) return;
-    FileLock visit;
-    visitTried = visit.TryLock("VORN.USR");
-  });
-  rig.keys.Type("quit\r");
+  rig.keys.Type(edit + "x");
+  bool gameSaved = false;
+  rig.atWait = [&] {
+    if (gameSaved || rig.Screen().find("Is this all correct?") == std::string::npos) return;
+    SaveATurn(turn);
+    gameSaved = true;
+  };
   EXPECT_FALSE(rig.Run(EditUserFile));
-  EXPECT_EQ(visitTried, std::optional<int>(kDosLockViolation));
-  FileLock visit;
-  EXPECT_EQ(visit.TryLock("VORN.USR"), 0);
+  ASSERT_EQ(rig.dir.Read("VORN.USR"), turn);
+
+  rig.atWait = nullptr;
+  rig.keys.Type(edit);
+  EXPECT_FALSE(rig.Run(EditUserFile));
+  std::vector<PlayerRecord> records = Records(turn);
+  records[0].Points.Set(777);
+  EXPECT_EQ(rig.dir.Read("VORN.USR"), PlayerFileBytes(records));
 }
 
 // --- List users and Print user list ---------------------------------------------------------

@@ -59,7 +59,10 @@ std::optional<std::int64_t> WaitedKeys::Waiter::ReadyAtTick() const {
 UtilityRig::UtilityRig()
     : utility(DevicesOf(screen, keys, clock)),
       shell(utility, MaintenanceOperations{}) {
-  keys.OnWait([this] { shown_.push_back(screen); });
+  keys.OnWait([this] {
+    shown_.push_back(screen);
+    if (atWait) atWait();
+  });
 }
 
 void UtilityRig::OpenPullDown(UtilityShell::PullDown menu) {

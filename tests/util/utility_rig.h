@@ -116,6 +116,10 @@ class UtilityRig {
 
   std::string Printed() const { return dir.Read("LPT1"); }  // what reached the printer
 
+  // Runs at each wait for a key, once the screen has been noted in Shown(): what others do
+  // meanwhile (a door saving a turn).
+  std::function<void()> atWait;
+
   TempDir dir;
   ScopedCwd cwd{dir.Path()};
   ScopedEnv printer{"LPT1", (dir / "LPT1").c_str()};

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/file_lock.h"
 
 #include "tests/util/utility_rig.h"
 
@@ -421,33 +420,24 @@ TEST(UtilityShell, EveryMessageLeavesThePullDownAsItWas) {
     int item;
     std::vector<std::pair<std::string, std::string>> files;
     bool noPrinter = false;
-    bool playerFileInUse = false;
     std::string message;
   };
   using enum UtilityShell::PullDown;
   const std::string questions = std::string(1, 1) + "0" + std::string(80, '\0');
   const std::string player(83, 'p');
   const Case cases[] = {
-      {"verify", Question, 1, {}, false, false, "Could not find QUESTION.DAT file"},
-      {"merge", Question, 2, {}, false, false, "Could not find QUESTION.DAT file"},
-      {"merge", Question, 2, {{"question.dat", questions}}, false, false,
+      {"verify", Question, 1, {}, false, "Could not find QUESTION.DAT file"},
+      {"merge", Question, 2, {}, false, "Could not find QUESTION.DAT file"},
+      {"merge", Question, 2, {{"question.dat", questions}}, false,
        "Could not find NEW_QUES.DAT file"},
-      {"to text", Question, 3, {}, false, false, "Could not find QUESTION.DAT file"},
-      {"from text", Question, 4, {}, false, false, "Could not find QUESTION.TXT file"},
-      {"print", Question, 5, {}, false, false, "Could not find QUESTION.DAT file"},
-      {"print", Question, 5, {{"question.dat", questions}}, true, false,
+      {"to text", Question, 3, {}, false, "Could not find QUESTION.DAT file"},
+      {"from text", Question, 4, {}, false, "Could not find QUESTION.TXT file"},
+      {"print", Question, 5, {}, false, "Could not find QUESTION.DAT file"},
+      {"print", Question, 5, {{"question.dat", questions}}, true,
        "No printer: set LPT1 to a file or device, or install lp"},
-      {"edit", Question, 6, {}, false, false, "Could not find QUESTION.DAT file"},
-      {"print users", User, 2, {{"VORN.USR", player}}, true, false,
+      {"edit", Question, 6, {}, false, "Could not find QUESTION.DAT file"},
+      {"print users", User, 2, {{"VORN.USR", player}}, true,
        "No printer: set LPT1 to a file or device, or install lp"},
-      {"delete users", User, 3, {{"VORN.USR", player}}, false, true,
-       "Vorn user file in use on another node"},
-      {"delete by name", User, 4, {{"VORN.USR", player}}, false, true,
-       "Vorn user file in use on another node"},
-      {"verify users", User, 5, {{"VORN.USR", player}}, false, true,
-       "Vorn user file in use on another node"},
-      {"edit user", User, 6, {{"VORN.USR", player}}, false, true,
-       "Vorn user file in use on another node"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.message);
@@ -458,10 +448,6 @@ TEST(UtilityShell, EveryMessageLeavesThePullDownAsItWas) {
     if (c.noPrinter) {
       noLpt.emplace("LPT1", nullptr);
       emptyPath.emplace("PATH", rig.dir.Path().c_str());  // no lp there
-    }
-    FileLock visit;
-    if (c.playerFileInUse) {
-      ASSERT_EQ(visit.TryLock("VORN.USR"), 0);
     }
     UtilityShell shell(rig.utility, MaintenanceMenus());
     shell.StartUp();

@@ -9,11 +9,13 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/file_rewrite.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
 namespace {
 
+using testing::FakeClock;
 using testing::ScopedCwd;
 using testing::TempDir;
 
@@ -72,6 +74,61 @@ TEST(FileLock, AKilledHolderLeavesNoLockBehind) {
   close(ready[0]);
   close(ready[1]);
   EXPECT_EQ(mine.TryLock("VORN.USR"), 0);
+}
+
+// Another holder lets go after a while: Lock waits for it, trying now and then, never spinning,
+// and tells once that it waits. One who never lets go is given up on at the end of the wait.
+TEST(FileLock, LockWaitsForTheHolderAndGivesUpOnlyAfterTheWait) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("VORN.USR", "players");
+  FakeClock clock;
+  FileLock holder, waiter;
+  ASSERT_EQ(holder.TryLock("VORN.USR"), 0);
+
+  struct Case {
+    std::int64_t releasedAt;  // -1: never
+    bool pauseReturnsAtOnce;  // a pause that comes back early (a signal, the line's events)
+    int expected;
+  } cases[] = {{250, false, 0}, {250, true, 0}, {-1, false, kDosLockViolation}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.releasedAt);
+    ASSERT_EQ(holder.TryLock("VORN.USR"), 0);
+    const std::int64_t start = clock.Tick();
+    int held = 0, pauses = 0;
+    clock.onWait = [&](std::int64_t tick) {
+      if (c.releasedAt >= 0 && tick - start >= c.releasedAt) holder.Release();
+    };
+    LockWait wait(clock);
+    wait.limitMs = 2000;
+    wait.held = [&] { ++held; };
+    wait.pause = [&](int ms) {
+      ++pauses;
+      if (!c.pauseReturnsAtOnce) clock.Sleep(ms);
+    };
+    EXPECT_EQ(waiter.Lock("VORN.USR", wait), c.expected);
+    clock.onWait = nullptr;
+    EXPECT_EQ(held, 1);
+    const std::int64_t waited = clock.Tick() - start;
+    if (c.expected == 0) {
+      EXPECT_TRUE(waiter.Held());
+      EXPECT_GE(waited, c.releasedAt);
+      EXPECT_LE(waited, c.releasedAt + kLockRetryMaxMs);
+    } else {
+      EXPECT_FALSE(waiter.Held());
+      EXPECT_EQ(waited, 2000);
+    }
+    EXPECT_LE(pauses, waited / kLockRetryMaxMs + 8) << "it tries now and then, not all the time";
+    waiter.Release();
+  }
+
+  // A lock that is free, or a lock file that cannot be made, is answered at once.
+  holder.Release();
+  LockWait wait(clock);
+  wait.held = [] { ADD_FAILURE() << "nothing to wait for"; };
+  EXPECT_EQ(waiter.Lock("VORN.USR", wait), 0);
+  FileLock elsewhere;
+  EXPECT_EQ(elsewhere.Lock("nosuch/VORN.USR", wait), kDosPathNotFound);
 }
 
 }  // namespace
