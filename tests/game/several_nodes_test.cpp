@@ -196,7 +196,7 @@ struct SharedGame {
           << entry.path();
     }
     FileLock lock;
-    EXPECT_EQ(lock.TryLock("VORN.USR"), 0);
+    EXPECT_EQ(lock.TryLock(dir / "VORN.USR"), 0);
   }
 
   TempDir dir;
