@@ -60,10 +60,14 @@ void ExchangeSort(Ladder& ladder, Before before) {
   }
 }
 
+// The player file as it stands becomes the backup: a second name for it, as the rewrite that
+// follows puts a new file in its place and leaves the old one as it was. A copy where the file
+// system gives no second name.
 FileFailure CopyToBackup(LayerFiles& files, std::string_view playerFileName,
                          std::string_view backupName) {
   DosFile in;
   if (FileFailure f = OpenExisting(files, in, playerFileName); f.Failed()) return f;
+  if (LinkAsBackup(playerFileName, backupName) == 0) return FileFailure::None();
   FileRewrite backup;
   if (int err = backup.Begin(backupName); err != 0) return FileFailure::Of(err, backupName);
   char block[4096];
@@ -212,18 +216,20 @@ FileFailure SavePlayers(Ladder& ladder, LayerFiles& files, std::string_view play
                         std::string_view backupName) {
   if (FileFailure f = CopyToBackup(files, playerFileName, backupName); f.Failed()) return f;
 
-  FileRewrite out;
-  if (int err = out.Begin(playerFileName); err != 0) return FileFailure::Of(err, playerFileName);
+  // Written in one piece: the save holds the player file's lock, and every call counts.
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(ladder.PlayerCount) * kRecordSize);
   for (int i = 1; i <= ladder.PlayerCount; ++i) {
     PlayerRecord& r = ladder.Entry(i);
     UpperField(r.LastName);
     UpperField(r.FirstName);
     UpperField(r.FullName);
     r.Position.Set(i);
-    if (out.Write(RecordBytes(r).data(), kRecordSize).error != 0) {
-      return FileFailure::Of(kRunErrorWrite, playerFileName);
-    }
+    bytes.append(reinterpret_cast<const char*>(RecordBytes(r).data()), kRecordSize);
   }
+  FileRewrite out;
+  if (int err = out.Begin(playerFileName); err != 0) return FileFailure::Of(err, playerFileName);
+  if (out.Write(bytes).error != 0) return FileFailure::Of(kRunErrorWrite, playerFileName);
   if (int err = out.Commit(); err != 0) return FileFailure::Of(err, playerFileName);
   return FileFailure::None();
 }

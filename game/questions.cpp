@@ -46,8 +46,10 @@ QuestionLoad LoadQuestion(QuestionState& state, LayerFiles& files,
                           std::string_view nextQuestionFileName) {
   DosFile pointer;
   if (!files.Open(pointer, nextQuestionFileName, OpenMode::Read)) {
-    // A pointer file that is there but will not open is not silently reset to the start.
     if (LayerFiles::Exists(nextQuestionFileName)) {
+      // Made by another node's visit since the open found none: read it as made.
+      if (files.LastError() == kDosFileNotFound) return {QuestionStatus::PointerCreated, {}};
+      // A pointer file that is there but will not open is not silently reset to the start.
       return {QuestionStatus::Failed, OpenFailure(files, nextQuestionFileName)};
     }
     QuestionRecord fresh;

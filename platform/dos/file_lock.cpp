@@ -71,7 +71,9 @@ int FileLock::Lock(std::string_view dosName, const LockWait& wait) {
     }
     err = TryLock(dosName);
     if (err != kDosLockViolation) return err;
-    retryMs = std::min(retryMs * 2, kLockRetryMaxMs);
+    if (wait.clock.Tick() - start >= kLockQuickWaitMs) {
+      retryMs = std::min(retryMs * 2, kLockRetryMaxMs);
+    }
   }
 }
 

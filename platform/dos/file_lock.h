@@ -32,10 +32,13 @@ namespace brimwold {
 // after this long has hung.
 inline constexpr int kLockWaitMs = 30000;
 
-// How Lock waits for another holder: the lock is tried again and again, the first tries soon
-// after each other and then every kLockRetryMaxMs, the time between spent in a blocking wait.
+// How Lock waits for another holder: the lock is tried again every kLockRetryFirstMs while the
+// wait is no longer than a few saves of other nodes, so that the next node takes it as soon as
+// it is let go; a holder that keeps it longer is tried less and less often, down to every
+// kLockRetryMaxMs. The time between tries is spent in a blocking wait.
 inline constexpr int kLockRetryFirstMs = 1;
-inline constexpr int kLockRetryMaxMs = 16;
+inline constexpr int kLockQuickWaitMs = 250;
+inline constexpr int kLockRetryMaxMs = 50;
 
 struct LockWait {
   explicit LockWait(Clock& waitClock) : clock(waitClock) {}

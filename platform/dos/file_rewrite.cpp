@@ -186,6 +186,33 @@ void FileRewrite::Abandon() {
   UnregisterTemp(tempSlot_);
 }
 
+int LinkAsBackup(std::string_view dosName, std::string_view backupName) {
+  const std::string source = FollowLinks(ResolveDosPath(dosName));
+  const std::string target = FollowLinks(ResolveDosPath(backupName));
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return kDosAccessDenied;
+  const std::string folder = FolderOf(target);
+  ClearLeftovers(folder, NameOf(target));
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    std::string temp = folder + TempPrefix(NameOf(target));
+    for (std::size_t i = 0; i < kTempUnique; ++i) {
+      temp += kLetters[static_cast<std::size_t>(::random()) % (sizeof kLetters - 1)];
+    }
+    if (::link(source.c_str(), temp.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return DosErrorFromErrno(errno);
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+      int err = errno;
+      ::unlink(temp.c_str());
+      return DosErrorFromErrno(err);
+    }
+    return 0;
+  }
+  return DosErrorFromErrno(EEXIST);
+}
+
 void RemoveTemporaryFilesNow() {
   for (TempSlot& slot : tempSlots) {
     if (!slot.used) continue;

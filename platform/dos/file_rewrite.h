@@ -46,6 +46,13 @@ class FileRewrite {
   int error_ = 0;      // the first write error; a failed rewrite is never committed
 };
 
+// Gives the file `dosName` names, as it stands, the second name `backupName` (a hard link put in
+// place of any old backup whole, through a symbolic link as a rewrite goes): the backup of a
+// file that a rewrite is about to replace, without copying it, as a rewrite never changes the
+// old file. 0, or the DOS error where no second name can be made (another file system, one
+// without links): the caller copies the file then.
+int LinkAsBackup(std::string_view dosName, std::string_view backupName);
+
 // Deletes the temporary files of every rewrite under way, at once. Only async-signal-safe
 // calls: for the handlers of the signals that end a program without unwinding it.
 void RemoveTemporaryFilesNow();

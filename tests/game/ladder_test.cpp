@@ -96,6 +96,27 @@ TEST_F(LadderFiles, RoundTripKeepsEveryByteAndDropsEmptyRecords) {
   EXPECT_EQ(dir.Read("VORN.USR"), PlayerFileBytes({records[0], records[2], records[3]}));
 }
 
+// The backup is the old file under a second name; where none can be made (a backup on another
+// file system) it is a copy.
+TEST_F(LadderFiles, TheBackupIsTheFileAsItWasAlsoOnAnotherFileSystem) {
+  const std::string old = PlayerFileBytes({Player("ANN LEE", 10, 1)}) + "tail";
+  dir.Write("VORN.USR", old);
+  Ladder ladder = LadderOf({Player("BO DIAZ", 5, 1)});
+  ASSERT_FALSE(SavePlayers(ladder, files, "VORN.USR").Failed());
+  EXPECT_EQ(dir.Read("vorn.bup"), old);
+
+  struct stat here {}, shm {};
+  if (::stat(dir.Path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  TempDir other("/dev/shm");
+  const std::string now = dir.Read("VORN.USR");
+  ASSERT_FALSE(SavePlayers(ladder, files, "VORN.USR", other / "vorn.bup").Failed());
+  EXPECT_EQ(other.Read("vorn.bup"), now);
+  EXPECT_TRUE(errorLines.empty());
+}
+
 TEST_F(LadderFiles, SaveUpperCasesNamesAndNumbersPositions) {
   dir.Write("VORN.USR", PlayerFileBytes({Player("OLD ONE", 0, 1)}));
   Ladder ladder = LadderOf({Player("ANN LEE", 0, 9), Player("BO DIAZ", 0, 9)});

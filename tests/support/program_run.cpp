@@ -62,10 +62,11 @@ void WriteAllBytes(int fd, const std::string& bytes) {
   }
 }
 
-bool ReadInto(int fd, std::string& output, const std::string& text, int timeoutMs, AtEnd atEnd) {
+bool ReadInto(int fd, std::string& output, const std::string& text, int timeoutMs, AtEnd atEnd,
+              std::size_t from) {
   long long end = NowMs() + timeoutMs;
   for (;;) {
-    if (output.find(text) != std::string::npos) return true;
+    if (output.find(text, from) != std::string::npos) return true;
     long long left = end - NowMs();
     if (left <= 0 || fd < 0) return false;
     pollfd p{fd, POLLIN, 0};
@@ -89,16 +90,11 @@ void CloseDescriptor(int& fd) {
 }
 
 bool Caller::Answer(const std::string& prompt, const std::string& reply, int timeoutMs) {
-  std::size_t seen = seen_[prompt];
-  for (int waited = 0; waited <= timeoutMs; waited += 200) {
-    if (Count(line_.Output(), prompt) > seen) {
-      seen_[prompt] = seen + 1;
-      line_.Write(reply);
-      return true;
-    }
-    line_.ReadFor(200);
-  }
-  return false;
+  std::size_t& from = after_[prompt];
+  if (!line_.ReadUntil(prompt, timeoutMs, from)) return false;
+  from = line_.Output().find(prompt, from) + 1;
+  line_.Write(reply);
+  return true;
 }
 
 std::size_t Caller::Count(const std::string& text, const std::string& what) {

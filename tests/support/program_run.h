@@ -15,9 +15,9 @@ class CallerEnd {
  public:
   virtual ~CallerEnd() = default;
   virtual void Write(const std::string& bytes) = 0;
-  // Reads until `text` has arrived (true) or `timeoutMs` passed (false); everything read is
-  // kept in Output().
-  virtual bool ReadUntil(const std::string& text, int timeoutMs) = 0;
+  // Reads until `text` has arrived, at `from` of Output() or later (true), or `timeoutMs`
+  // passed (false); everything read is kept in Output().
+  virtual bool ReadUntil(const std::string& text, int timeoutMs, std::size_t from = 0) = 0;
   void ReadFor(int ms);
   virtual const std::string& Output() const = 0;
 };
@@ -27,7 +27,8 @@ class CallerEnd {
 // next program, a connection is over.
 enum class AtEnd { LookAgain, Stop };
 void WriteAllBytes(int fd, const std::string& bytes);
-bool ReadInto(int fd, std::string& output, const std::string& text, int timeoutMs, AtEnd atEnd);
+bool ReadInto(int fd, std::string& output, const std::string& text, int timeoutMs, AtEnd atEnd,
+              std::size_t from = 0);
 void CloseDescriptor(int& fd);
 
 // Waits for each prompt in turn and answers it: the n-th appearance of a text counts once.
@@ -39,7 +40,7 @@ class Caller {
 
  private:
   CallerEnd& line_;
-  std::map<std::string, std::size_t> seen_;
+  std::map<std::string, std::size_t> after_;  // where each prompt's next showing is looked for
 };
 
 // A pseudo-terminal: the test holds the master side, the program gets the slave.
@@ -56,8 +57,8 @@ class Pty final : public CallerEnd {
   void CloseSlave();   // the test's copy, once the program has its own
   void CloseMaster();  // hangs the line up
   void Write(const std::string& bytes) override { WriteAllBytes(master_, bytes); }
-  bool ReadUntil(const std::string& text, int timeoutMs) override {
-    return ReadInto(master_, output_, text, timeoutMs, AtEnd::LookAgain);
+  bool ReadUntil(const std::string& text, int timeoutMs, std::size_t from = 0) override {
+    return ReadInto(master_, output_, text, timeoutMs, AtEnd::LookAgain, from);
   }
   const std::string& Output() const override { return output_; }
 

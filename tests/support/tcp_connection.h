@@ -21,8 +21,8 @@ class TcpConnection final : public CallerEnd {
   void CloseDoor() { CloseDescriptor(door_); }      // the test's copy, once the program has its own
   void CloseCaller() { CloseDescriptor(caller_); }  // the caller hangs up
   void Write(const std::string& bytes) override { WriteAllBytes(caller_, bytes); }
-  bool ReadUntil(const std::string& text, int timeoutMs) override {
-    return ReadInto(caller_, received_, text, timeoutMs, AtEnd::Stop);
+  bool ReadUntil(const std::string& text, int timeoutMs, std::size_t from = 0) override {
+    return ReadInto(caller_, received_, text, timeoutMs, AtEnd::Stop, from);
   }
   const std::string& Output() const override { return received_; }
 

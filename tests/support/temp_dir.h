@@ -9,7 +9,8 @@ namespace brimwold::testing {
 
 class TempDir {
  public:
-  TempDir();
+  // In the system's folder for temporary files, or in `parent`.
+  explicit TempDir(const std::string& parent = "");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -17,7 +17,9 @@
 
 #include "door/records/pcboard_records.h"
 #include "game/records/player_record.h"
+#include "game/records/question_record.h"
 #include "platform/base/record_fields.h"
+#include "tests/support/door_nodes.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/game_records.h"
 #include "tests/support/program_run.h"
@@ -228,6 +230,79 @@ TEST_F(VornutilOnTheDemoBoard, EditUserFileBacksOutOfEveryFieldAndTheConfirmatio
   EXPECT_EQ(Players(), players);
   window.Leave();
   EXPECT_EQ(Players(), players);
+}
+
+// A door on another node saves a turn while the sysop edits a player: the edit is not written
+// over it; run again, the edit is written and the door's turn is kept.
+TEST_F(VornutilOnTheDemoBoard, EditUserFileWhileADoorSavesWritesNothingAndASecondTryKeepsBoth) {
+  // The demo's first question, which the door asks (its pointer file is made at 2).
+  const std::string questions = dir.Read("board/QUESTION.DAT");
+  ASSERT_GE(questions.size(), 2 * sizeof(QuestionRecord));
+  const QuestionRecord first = RecordFromBytes<QuestionRecord>(std::span(
+      reinterpret_cast<const std::uint8_t*>(questions.data()) + sizeof(QuestionRecord),
+      sizeof(QuestionRecord)));
+  testing::TurnPlay play;
+  play.opponent = 10;  // ISOLDE PEVERELL, above JASPER KNOWLES in place 11
+  play.answer = first.AnswerText.Get();
+  play.pointsInEffect = true;
+  const testing::TurnScript turn = testing::ChallengeTurn(play);
+  testing::NodeDoor door(board, 2, "Jasper Knowles");
+  ASSERT_TRUE(door.Play(turn.beforeSave, 30000)) << door.Output();
+
+  VornutilWindow window(dir, VornutilIn(board));
+  window.Start();
+  window.OpenMenu("u");
+  window.Choose(6);
+  const std::string name = "Enter user FULL name";
+  const std::string correct = "Is this all correct?";
+  auto editEdwin = [&] {
+    ASSERT_TRUE(window.Shows(name)) << window.Screen();
+    window.Keys("'edwin holloway' Enter");
+    ASSERT_TRUE(window.Shows("Date last on (YYMMDD)")) << window.Screen();
+    window.Keys("Enter Enter Enter Enter 777 Enter Enter");
+    ASSERT_TRUE(window.Shows(correct)) << window.Screen();
+    window.Keys("Enter");
+    ASSERT_TRUE(window.Gone(correct)) << window.Screen();
+  };
+  editEdwin();
+
+  // The door's turn is saved meanwhile.
+  ASSERT_TRUE(door.Answer(turn.save, 30000)) << door.Output();
+  ASSERT_TRUE(door.Answer(turn.afterSave.front(), 30000)) << door.Output();
+  const std::string saved = Players();
+  ASSERT_NE(saved, players);
+
+  ASSERT_TRUE(window.Shows(name)) << window.Screen();
+  window.Keys("quit Enter");
+  ASSERT_TRUE(window.Shows("The player file changed while you worked (a game was saved);"))
+      << window.Screen();
+  EXPECT_TRUE(window.Shows("nothing was written. Please run the item again."));
+  EXPECT_EQ(Players(), saved);
+  window.Keys("x");
+  ASSERT_TRUE(window.Gone("The player file changed")) << window.Screen();
+
+  // The second try works on the file the door left (the menu still marks the item).
+  window.Keys("Enter");
+  editEdwin();
+  ASSERT_TRUE(window.Shows(name)) << window.Screen();
+  window.Keys("quit Enter");
+  ASSERT_TRUE(window.Gone(name)) << window.Screen();
+  window.Leave();
+  std::string now = Players();
+  ASSERT_EQ(now.size(), saved.size());
+  for (std::size_t at = 0; at < now.size(); at += sizeof(PlayerRecord)) {
+    PlayerRecord before = RecordFromBytes<PlayerRecord>(
+        std::span(reinterpret_cast<const std::uint8_t*>(saved.data()) + at, sizeof(PlayerRecord)));
+    PlayerRecord after = RecordFromBytes<PlayerRecord>(
+        std::span(reinterpret_cast<const std::uint8_t*>(now.data()) + at, sizeof(PlayerRecord)));
+    if (before.FullName.Get() == "EDWIN HOLLOWAY") before.Points.Set(777);
+    EXPECT_EQ(testing::RecordText(after), testing::RecordText(before)) << before.FullName.Get();
+  }
+  EXPECT_NE(now.find("JASPER KNOWLES"), std::string::npos);
+
+  ASSERT_TRUE(door.Play({turn.afterSave.begin() + 1, turn.afterSave.end()}, 30000))
+      << door.Output();
+  EXPECT_EQ(door.Wait(30000), 0) << dir.Read("board/$door.err");
 }
 
 // The desk as it was after a message box and after Verify Question file's message: nothing of

@@ -319,6 +319,30 @@ TEST(FileRewrite, ClearsWhatAKilledRunLeftButNotWhatALiveOneHolds) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
 }
 
+// The backup of a file a rewrite is about to replace is the old file under a second name: the
+// rewrite leaves it as it was, and an old backup is replaced whole (through a link to it).
+TEST(LinkAsBackup, TheOldFileStaysTheBackupWhenTheRewriteReplacesIt) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  dir.Write("VORN.USR", "old players");
+  dir.Write("saved/vorn.bup", "an older backup");
+  ASSERT_EQ(symlink("saved/vorn.bup", (dir / "vorn.bup").c_str()), 0);
+  ASSERT_EQ(LinkAsBackup("vorn.usr", "VORN.BUP"), 0);
+  FileRewrite save;
+  ASSERT_EQ(save.Begin("VORN.USR"), 0);
+  save.Write("new players");
+  ASSERT_EQ(save.Commit(), 0);
+  EXPECT_EQ(dir.Read("VORN.USR"), "new players");
+  EXPECT_EQ(dir.Read("vorn.bup"), "old players");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "vorn.bup"));
+  EXPECT_EQ(dir.Read("saved/vorn.bup"), "old players");
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "saved")) {
+    EXPECT_EQ(entry.path().filename(), "vorn.bup") << "no temporary name is left";
+  }
+  EXPECT_EQ(LinkAsBackup("NOSUCH.USR", "vorn.bup"), kDosFileNotFound);
+  EXPECT_EQ(dir.Read("vorn.bup"), "old players");
+}
+
 TEST(FileRewrite, AnAbandonedRewriteLeavesNoTrace) {
   TempDir dir;
   ScopedCwd cwd(dir.Path());

@@ -90,7 +90,11 @@ TEST(FileLock, LockWaitsForTheHolderAndGivesUpOnlyAfterTheWait) {
     std::int64_t releasedAt;  // -1: never
     bool pauseReturnsAtOnce;  // a pause that comes back early (a signal, the line's events)
     int expected;
-  } cases[] = {{250, false, 0}, {250, true, 0}, {-1, false, kDosLockViolation}};
+    std::int64_t lateBy;      // at most, after the release
+  } cases[] = {{120, false, 0, kLockRetryFirstMs},
+               {120, true, 0, kLockRetryFirstMs},
+               {1500, false, 0, kLockRetryMaxMs},
+               {-1, false, kDosLockViolation, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.releasedAt);
     ASSERT_EQ(holder.TryLock("VORN.USR"), 0);
@@ -113,12 +117,13 @@ TEST(FileLock, LockWaitsForTheHolderAndGivesUpOnlyAfterTheWait) {
     if (c.expected == 0) {
       EXPECT_TRUE(waiter.Held());
       EXPECT_GE(waited, c.releasedAt);
-      EXPECT_LE(waited, c.releasedAt + kLockRetryMaxMs);
+      EXPECT_LE(waited, c.releasedAt + c.lateBy) << "taken soon after it is let go";
     } else {
       EXPECT_FALSE(waiter.Held());
       EXPECT_EQ(waited, 2000);
     }
-    EXPECT_LE(pauses, waited / kLockRetryMaxMs + 8) << "it tries now and then, not all the time";
+    EXPECT_LE(pauses, kLockQuickWaitMs / kLockRetryFirstMs + waited / kLockRetryMaxMs + 8)
+        << "it tries now and then, not all the time";
     waiter.Release();
   }
 
