@@ -124,7 +124,7 @@ std::string LastTurnDate(std::string_view lastOn) {
   }
   auto two = [&](std::size_t at) { return (lastOn[at] - '0') * 10 + (lastOn[at + 1] - '0'); };
   int yy = two(0);
-  int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+  int year = LastOnYear(yy);
   int month = two(2);
   int day = two(4);
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return {};

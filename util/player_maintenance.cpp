@@ -369,6 +369,19 @@ IndexAnswer UsersIndex::LookUp(const std::string& name) {
   return IndexAnswer::Unknown;
 }
 
+std::string LastOnSortKey(std::string_view lastOn) {
+  auto digit = [&](std::size_t at) {
+    return lastOn.size() > at && lastOn[at] >= '0' && lastOn[at] <= '9';
+  };
+  if (!digit(0) || !digit(1)) return std::string(lastOn);
+  const int yy = (lastOn[0] - '0') * 10 + (lastOn[1] - '0');
+  return std::to_string(LastOnYear(yy) / 100) + std::string(lastOn);
+}
+
+bool LastOnBefore(std::string_view lastOn, std::string_view cutOff) {
+  return LastOnSortKey(lastOn) < cutOff;
+}
+
 std::string PlayerListLine(const PlayerRecord& record, std::string_view name) {
   std::int32_t points = record.Points.Get();
   return PadRight(name, 28) + LastOnText(record) + "   " +
@@ -534,14 +547,15 @@ void DeleteUsers(UtilityContext& utility) {
   windows.ClearWindow();
   PagedLines lines(utility);
   int total = 0, deleted = 0, saved = 0;
+  // The years read in the player file's century window, so 1989 is before 2024; an empty
+  // LastOn is always older than the cut-off.
+  const std::string cutOffKey = LastOnSortKey(cutOff);
   bool written = RewriteIfUnchanged(utility, read, kDateBackupFile, [&](const PlayerRecord& record) {
     ++total;
     lines.MakeRoom();
     WriteIn(windows, kLightCyan, ShownFullName(record));
     windows.TextColour(kYellow);
-    // Texts compared from the left, a beginning before the whole: an empty LastOn is always
-    // older than the cut-off.
-    if (record.LastOn.Get() < cutOff) {
+    if (LastOnBefore(record.LastOn.Get(), cutOffKey)) {
       windows.WriteLine("     ..... Purged");
       ++deleted;
       return false;

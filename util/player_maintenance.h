@@ -115,6 +115,14 @@ class UsersIndex {
   std::set<std::string> said_;  // the index files said to be missing
 };
 
+// Delete Users' date rule. A LastOn (yymmdd) as a text that sorts by date: its century in front
+// (LastOnYear: 80-99 the 1900s, 00-79 the 2000s). A LastOn that does not begin with two digits
+// (empty before the first turn, or edited into something else) stays as it is.
+std::string LastOnSortKey(std::string_view lastOn);
+// The player is purged when last on before the cut-off, YYYYMMDD: the sort keys compared as
+// texts, so an empty LastOn is always older.
+bool LastOnBefore(std::string_view lastOn, std::string_view cutOff);
+
 // A player's line of List users, the name as given (28 wide); uncut.
 std::string PlayerListLine(const PlayerRecord& record, std::string_view name);
 
