@@ -35,7 +35,6 @@ constexpr std::string_view kPlayerFileInUse = "Vorn user file in use on another 
 constexpr std::string_view kPlayerFileChanged =
     "The player file changed while you worked (a game was saved);\n"
     "nothing was written. Please run the item again.";
-constexpr std::string_view kNoIndex = "Pcboard user index file not found";
 constexpr std::string_view kPrintHeading =
     "User Name                      Last on        Position    Challenged   Lost";
 
@@ -119,10 +118,6 @@ Confirmation Confirm(UtilityContext& utility, int column, int row, std::string_v
 std::string Number(int value) { return std::to_string(value); }
 
 std::string TwoDigits(int value) { return value < 10 ? "0" + Number(value) : Number(value); }
-
-std::string UpperName(const PlayerRecord& record) {
-  return UpperText(record.FullName.Get()).substr(0, kNameWidth);
-}
 
 // A name as the sysop sees it on the screen and the printer: a control byte an older door
 // stored is a "?" there, as the door shows it.
@@ -382,6 +377,10 @@ bool LastOnBefore(std::string_view lastOn, std::string_view cutOff) {
   return LastOnSortKey(lastOn) < cutOff;
 }
 
+std::string UpperName(const PlayerRecord& record) {
+  return UpperText(record.FullName.Get()).substr(0, kNameWidth);
+}
+
 std::string PlayerListLine(const PlayerRecord& record, std::string_view name) {
   std::int32_t points = record.Points.Get();
   return PadRight(name, 28) + LastOnText(record) + "   " +
@@ -550,7 +549,7 @@ void DeleteUsers(UtilityContext& utility) {
   // The years read in the player file's century window, so 1989 is before 2024; an empty
   // LastOn is always older than the cut-off.
   const std::string cutOffKey = LastOnSortKey(cutOff);
-  bool written = RewriteIfUnchanged(utility, read, kDateBackupFile, [&](const PlayerRecord& record) {
+  auto keep = [&](const PlayerRecord& record) {
     ++total;
     lines.MakeRoom();
     WriteIn(windows, kLightCyan, ShownFullName(record));
@@ -563,8 +562,8 @@ void DeleteUsers(UtilityContext& utility) {
     ++saved;
     windows.WriteLine("     ..... Saved");
     return true;
-  });
-  if (!written) {
+  };
+  if (!RewriteIfUnchanged(utility, read, kDateBackupFile, keep)) {
     windows.HideCursor();
     windows.CloseWindow();
     windows.CloseWindow();
@@ -649,7 +648,7 @@ void VerifyUsersFile(UtilityContext& utility) {
   PagedLines lines(utility);
   UsersIndex index(utility, utility.PcbUsersDir, [&](const std::string&) {
     lines.MakeRoom();
-    windows.WriteLine(kNoIndex);
+    windows.WriteLine(kNoUsersIndex);
   });
   for (const PlayerRecord& record : PlayerRecordsOf(read.Bytes())) {
     const std::string name = UpperName(record);  // the work copy keeps the name as stored

@@ -35,6 +35,7 @@ inline constexpr std::string_view kPcbIndexPrefix = "pcbndx.";
 // Said when the player file cannot be opened, or holds no whole record.
 inline constexpr std::string_view kNoPlayerFile = "Vorn user file not found";
 inline constexpr std::string_view kNoRecords = "Vorn user file has no records";
+inline constexpr std::string_view kNoUsersIndex = "Pcboard user index file not found";
 // The heading of List users, over the lines of PlayerListLine.
 inline constexpr std::string_view kListHeading =
     " User Name                   Last on   Position  Challenged   Lost    Points";
@@ -122,6 +123,9 @@ std::string LastOnSortKey(std::string_view lastOn);
 // The player is purged when last on before the cut-off, YYYYMMDD: the sort keys compared as
 // texts, so an empty LastOn is always older.
 bool LastOnBefore(std::string_view lastOn, std::string_view cutOff);
+
+// The name as Delete User by Name and Verify users file compare it: upper-cased, cut to 30.
+std::string UpperName(const PlayerRecord& record);
 
 // A player's line of List users, the name as given (28 wide); uncut.
 std::string PlayerListLine(const PlayerRecord& record, std::string_view name);
