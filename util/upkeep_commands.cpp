@@ -43,10 +43,13 @@ const std::string_view kUpkeepHelp =
     "  standings [--html FILE] [--json FILE] [--config FILE]\n"
     "                            the ladder as a web page and as JSON, with the BBS name\n"
     "                            and settings of VORN.CNF (or FILE)\n"
-    "The player file's commands take --user-file FILE and --pcboard-dir DIR in place of\n"
-    "VORNUTIL.cfg's lines, and --wait SECONDS, how long to wait for its lock (30).\n"
-    "A command's exit status: 0 done; 1 a missing file or a bad option, nothing written;\n"
-    "75 the player file in use, nothing written.\n";
+    "In place of VORNUTIL.cfg's lines: --user-file FILE (the commands of the player file)\n"
+    "and --pcboard-dir DIR (verify-users). --wait SECONDS: how long a command that changes\n"
+    "the player file, or standings, waits for its lock while a door saves (30).\n"
+    "A command prints one summary line (list and questions: the listing) and never waits\n"
+    "for a key. Exit status: 0 done; 1 a missing file or a bad option, the reason on\n"
+    "standard error, nothing written; 75 the player file in use, nothing written (cron\n"
+    "may try again later); or a run-time error's number after its report.\n";
 
 namespace {
 
