@@ -44,7 +44,7 @@ units=$root/share/brimwold/systemd
 grep -qx 'Accept=yes' "$units/brimwold.socket" || fail "brimwold.socket does not accept each connection"
 grep -qx 'ExecStart=/opt/brimwold/bin/vorndoor VORN.CNF door32.sys' "$units/brimwold@.service" \
   || fail "brimwold@.service does not run the installed door: $(grep ExecStart "$units/brimwold@.service")"
-grep -qx 'ExecStart=/opt/brimwold/bin/vornutil merge' "$units/brimwold-upkeep.service" \
+grep -qx 'ExecStart=-/opt/brimwold/bin/vornutil merge' "$units/brimwold-upkeep.service" \
   || fail "brimwold-upkeep.service does not run the installed vornutil: $(grep ExecStart "$units/brimwold-upkeep.service")"
 grep -q '^ExecStart=/opt/brimwold/bin/vornutil standings ' "$units/brimwold-upkeep.service" \
   || fail "brimwold-upkeep.service does not write the standings"

@@ -2,7 +2,8 @@
 // item does, byte for byte; a dry run writes nothing; a player file in use is left alone with
 // 75; a wrong command line or a missing file is 1 with the reason on standard error; the
 // listings and the ladder parse as scripts and browsers read them. A few runs of the real
-// program check what cron sees of it.
+// program check what cron sees of it, and the README's crontab line and the installed systemd
+// units do the nightly upkeep as given.
 #include "util/upkeep_commands.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "platform/dos/file_lock.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/game_records.h"
+#include "tests/support/installed_units.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/web_ladder_reader.h"
@@ -515,6 +517,107 @@ TEST(VornutilCommands, TheProgramsExitStatusAndItsTwoStreams) {
   EXPECT_NE(run.out.find("  purge --before YYYY-MM-DD [--dry-run]\n"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("75 the player file in use"), std::string::npos);
+}
+
+// --- the nightly upkeep of the README and of the systemd units ----------------------------------
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// What the nightly upkeep leaves: the callers' questions merged, the ladder on the web.
+void ExpectTheNightlyUpkeepDone(const TempDir& board, const TempDir& web) {
+  EXPECT_EQ(board.Read("NEW_QUES.DAT"), "");
+  EXPECT_EQ(board.Read("QUESTION.DAT").size(), 70 * sizeof(QuestionRecord));
+  if (!HavePython()) {
+    EXPECT_TRUE(web.Exists("ladder.html") && web.Exists("ladder.json"));
+    return;
+  }
+  testing::WebLadderRead page = testing::ReadWebLadder("page", web / "ladder.html");
+  EXPECT_EQ(page.status, 0) << page.error;
+  EXPECT_NE(page.facts.find("holder\tHARRIET OAKSHOTT\n"), std::string::npos) << page.facts;
+  EXPECT_EQ(testing::ReadWebLadder("json", web / "ladder.json").facts, page.facts);
+}
+
+// The command part of the README's crontab line (behind its five time fields), run by /bin/sh
+// with cron's PATH, on a copy of the demo board in place of /var/lib/brimwold and a folder of
+// the test's in place of the web site's.
+TEST(UpkeepFromCron, TheReadmesCrontabLineMergesAndWritesTheStandings) {
+  const std::string line = testing::ReadmeLine("30 4 * * * ");
+  ASSERT_FALSE(line.empty()) << "no crontab line in the README";
+  std::string command = line.substr(std::string("30 4 * * * ").size());
+  for (int night = 0; night < 2; ++night) {
+    SCOPED_TRACE(night == 0 ? "the demo board" : "a board where nobody contributed yet");
+    TempDir board, web, run;
+    CopyDemoBoard(board);
+    std::string script = testing::Replaced(command, "/var/lib/brimwold", board.Path());
+    script = testing::Replaced(script, "/var/www/html/brimwold", web.Path());
+    script = testing::Replaced(script, "/usr/local/bin/vornutil", ProgramPath("vornutil"));
+    ASSERT_EQ(script.find("/var/"), std::string::npos) << script;
+    if (night == 1) std::filesystem::remove(board / "NEW_QUES.DAT");
+    run.Write("crontab.sh", script + "\n");
+    const int raw = std::system(("cd / && env -i PATH=/usr/bin:/bin /bin/sh " +
+                                 Quoted(run / "crontab.sh") + " > " + Quoted(run / "out") +
+                                 " 2> " + Quoted(run / "err"))
+                                    .c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << run.Read("err");
+    if (night == 0) {
+      EXPECT_EQ(run.Read("out"),
+                "merged 3 questions; question.dat holds 69\n"
+                "wrote " + (web / "ladder.html") + ", " + (web / "ladder.json") +
+                    ": 12 players, HARRIET OAKSHOTT holds Larkmere\n");
+      EXPECT_EQ(run.Read("err"), "");
+      ExpectTheNightlyUpkeepDone(board, web);
+    } else {
+      EXPECT_EQ(run.Read("err"), "vornutil merge: Could not find NEW_QUES.DAT file\n");
+      EXPECT_TRUE(web.Exists("ladder.html") && web.Exists("ladder.json"));
+    }
+  }
+}
+
+// systemd's verifier passes the installed timer and service, and the service's ExecStart lines,
+// run in order in its WorkingDirectory (a copy of the demo board here) as systemd runs a
+// oneshot service, do the nightly upkeep with the installed vornutil.
+TEST(UpkeepFromCron, TheInstalledTimerAndServiceAreValidAndDoTheNightlyUpkeep) {
+  TempDir prefix;
+  testing::InstalledUnits units(prefix);
+  const std::string timer = units.Unit("brimwold-upkeep.timer");
+  const std::string service = units.Unit("brimwold-upkeep.service");
+  EXPECT_EQ(testing::UnitValue(timer, "OnCalendar"), "*-*-* 04:30:00");
+  EXPECT_EQ(testing::UnitValue(timer, "WantedBy"), "timers.target");
+  EXPECT_EQ(testing::UnitValue(service, "Type"), "oneshot");
+  EXPECT_EQ(testing::UnitValue(service, "WorkingDirectory"), "/var/lib/brimwold");
+  if (testing::HaveTool("systemd-analyze")) {
+    EXPECT_EQ(std::system(("systemd-analyze verify " + Quoted(units.folder + "/brimwold-upkeep.timer") +
+                           " " + Quoted(units.folder + "/brimwold-upkeep.service") + " > " +
+                           Quoted(prefix / "verify.log") + " 2>&1")
+                              .c_str()),
+              0)
+        << prefix.Read("verify.log");
+  }
+
+  TempDir board, web;
+  CopyDemoBoard(board);
+  const std::vector<std::string> lines = testing::UnitValues(service, "ExecStart");
+  ASSERT_EQ(lines.size(), 2u);
+  for (std::string line : lines) {
+    SCOPED_TRACE(line);
+    const bool mayFail = line.starts_with("-");  // systemd's "-": its failure ends nothing
+    if (mayFail) line.erase(0, 1);
+    std::vector<std::string> words = testing::Words(line);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words[0], prefix / "bin/vornutil") << "the installed vornutil";
+    std::string command = "cd " + Quoted(board.Path()) + " && env -i";
+    for (const std::string& word : words) {
+      command += " " + Quoted(testing::Replaced(word, "/var/www/html/brimwold", web.Path()));
+    }
+    const int raw = std::system((command + " > /dev/null 2> " + Quoted(web / "err")).c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << web.Read("err");
+    std::filesystem::remove(web / "err");
+  }
+  ExpectTheNightlyUpkeepDone(board, web);
 }
 
 }  // namespace
