@@ -68,12 +68,6 @@ std::string IsoDateTime(const LocalTime& t) {
          ":" + Digits(t.second, 2);
 }
 
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 std::string Html(std::string_view pcText) { return HtmlEscaped(Utf8FromCp437(pcText)); }
 
 std::string Cell(std::string_view text, bool number = false) {
@@ -124,7 +118,7 @@ std::string LastTurnDate(std::string_view lastOn) {
   }
   auto two = [&](std::size_t at) { return (lastOn[at] - '0') * 10 + (lastOn[at + 1] - '0'); };
   int yy = two(0);
-  int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+  int year = LastOnYear(yy);
   int month = two(2);
   int day = two(4);
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return {};

@@ -35,9 +35,6 @@ constexpr std::string_view kPlayerFileInUse = "Vorn user file in use on another 
 constexpr std::string_view kPlayerFileChanged =
     "The player file changed while you worked (a game was saved);\n"
     "nothing was written. Please run the item again.";
-constexpr std::string_view kNoIndex = "Pcboard user index file not found";
-constexpr std::string_view kListHeading =
-    " User Name                   Last on   Position  Challenged   Lost    Points";
 constexpr std::string_view kPrintHeading =
     "User Name                      Last on        Position    Challenged   Lost";
 
@@ -81,16 +78,6 @@ bool LockUnchanged(UtilityContext& utility, SharedFileChange& read) {
   utility.RunTimeStop(read.DosError());
 }
 
-// The whole records of the player file as read.
-std::vector<PlayerRecord> RecordsOf(const std::string& bytes) {
-  std::vector<PlayerRecord> records;
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  for (std::size_t at = 0; at + sizeof(PlayerRecord) <= bytes.size(); at += sizeof(PlayerRecord)) {
-    records.push_back(RecordFromBytes<PlayerRecord>(std::span(data + at, sizeof(PlayerRecord))));
-  }
-  return records;
-}
-
 void WriteIn(TextWindows& windows, int colour, std::string_view text) {
   windows.TextColour(colour);
   windows.Write(text);
@@ -132,10 +119,6 @@ std::string Number(int value) { return std::to_string(value); }
 
 std::string TwoDigits(int value) { return value < 10 ? "0" + Number(value) : Number(value); }
 
-std::string UpperName(const PlayerRecord& record) {
-  return UpperText(record.FullName.Get()).substr(0, kNameWidth);
-}
-
 // A name as the sysop sees it on the screen and the printer: a control byte an older door
 // stored is a "?" there, as the door shows it.
 std::string ShownFullName(const PlayerRecord& record) {
@@ -149,50 +132,12 @@ bool NamedAs(const PlayerRecord& record, const std::string& typed) {
   return stored == typed || ControlBytesShown(stored) == typed;
 }
 
-// The whole records of the player file as read, in a file of their own (the work copy, the
-// backup).
-void WriteRecords(UtilityContext& utility, const SharedFileChange& read, std::string_view name) {
-  FileRewrite to;
-  utility.CheckFile(to.Begin(name));
-  for (const PlayerRecord& record : RecordsOf(read.Bytes())) utility.WriteRecord(to, record);
-  utility.CheckFile(to.Commit());
-}
-
-// The player file as read, copied to "vorn.sav" before a deletion rewrites it: the sysop's way
-// back is to copy it over the player file.
-void BackUpPlayerFile(UtilityContext& utility, const SharedFileChange& read) {
-  WriteRecords(utility, read, kDateBackupFile);
-}
-
-// Every change of the player file starts here: the new file is written beside the old one and
-// takes its place only once it is complete.
-void BeginPlayerFileRewrite(UtilityContext& utility, FileRewrite& rewrite) {
-  utility.CheckFile(rewrite.Begin(utility.UtilPlayerFile));
-}
-
-// The player file written anew from `source`: each record `keep` takes, in order, with its
-// Position numbered on from 1. The new file takes the old one's place only while the player
-// file is still what `read` holds (then, with `backUp`, after "vorn.sav" is made of it); false
-// when nothing was written.
-template <class Keep>
-bool RewritePlayerFile(UtilityContext& utility, SharedFileChange& read, std::string_view source,
-                       Keep keep, bool backUp = false) {
-  DosFile from;
-  utility.CheckFile(from.Open(source, OpenMode::Read));
-  FileRewrite to;
-  BeginPlayerFileRewrite(utility, to);
-  int kept = 0;
-  PlayerRecord record;
-  while (utility.ReadRecord(from, record)) {
-    if (!keep(record)) continue;
-    record.Position.Set(++kept);
-    utility.WriteRecord(to, record);
-  }
-  if (!LockUnchanged(utility, read)) return false;
-  if (backUp) BackUpPlayerFile(utility, read);
-  utility.CheckFile(to.Commit());
-  read.Release();
-  return true;
+// An item's rewrite of the player file: the new file takes the old one's place only while the
+// player file is still what `read` holds; false when nothing was written.
+bool RewriteIfUnchanged(UtilityContext& utility, SharedFileChange& read, std::string_view source,
+                        const KeepPlayer& keep, bool backUp = false) {
+  return RewritePlayerFile(utility, read, source, keep, backUp,
+                           [&] { return LockUnchanged(utility, read); });
 }
 
 // The texts emptied (the bytes behind their lengths stay), Position to Points zero.
@@ -208,13 +153,7 @@ void Blank(PlayerRecord& record) {
 }
 
 std::string ListLine(const PlayerRecord& record) {
-  std::int32_t points = record.Points.Get();
-  std::string line = PadRight(ShownFullName(record), 28) + LastOnText(record) + "   " +
-                     PadLeft(Number(record.Position.Get()), 6) + "   " +
-                     PadLeft(Number(record.TimesChallenged.Get()), 6) + "    " +
-                     PadLeft(Number(record.TimesLost.Get()), 6) + "   " +
-                     (points == 0 ? std::string(8, ' ') : PadLeft(Number(points), 8)) + " " +
-                     record.Sex;
+  std::string line = PlayerListLine(record, ShownFullName(record));
   if (line.size() > kListLineMax) line.resize(kListLineMax);
   return line;
 }
@@ -225,41 +164,6 @@ std::string PrintedLine(const PlayerRecord& record) {
          PadLeft(Number(record.TimesChallenged.Get()), 6) + "    " +
          PadLeft(Number(record.TimesLost.Get()), 6);
 }
-
-enum class IndexAnswer { Known, Unknown, NoIndex };
-
-// PCBoard's users index as Verify users file reads it, player after player. A name that does not
-// begin with a letter has no index; an index that will not open says nothing about the player.
-// Either is said once for each index file, not once for each of its players.
-class UsersIndex {
- public:
-  UsersIndex(UtilityContext& utility, PagedLines& lines) : utility_(utility), lines_(lines) {}
-
-  IndexAnswer LookUp(const std::string& name) {
-    const std::string file = IndexFileName(utility_.PcbUsersDir, name);
-    const bool letter = !name.empty() && name.front() >= 'A' && name.front() <= 'Z';
-    if (missing_.count(file) != 0) return letter ? IndexAnswer::NoIndex : IndexAnswer::Unknown;
-    DosFile index;
-    if (!letter || index.Open(file, OpenMode::Read) != 0) {
-      missing_.insert(file);
-      lines_.MakeRoom();
-      utility_.Windows().WriteLine(kNoIndex);
-      return letter ? IndexAnswer::NoIndex : IndexAnswer::Unknown;
-    }
-    UserIndexRecord record;
-    while (utility_.ReadRecord(index, record)) {
-      std::string indexName = record.Name.Trimmed();
-      if (indexName.empty()) indexName = record.Name.Get();  // only blanks: kept as they are
-      if (UpperText(indexName) == name) return IndexAnswer::Known;
-    }
-    return IndexAnswer::Unknown;
-  }
-
- private:
-  UtilityContext& utility_;
-  PagedLines& lines_;
-  std::set<std::string> missing_;  // the index files said to be missing
-};
 
 enum class EditOutcome { Confirmed, Refused, TerminalGone };
 
@@ -326,9 +230,6 @@ EditOutcome EditPlayer(UtilityContext& utility, PlayerRecord& record, std::int64
 
 namespace {
 
-constexpr std::string_view kNoPlayerFile = "Vorn user file not found";
-constexpr std::string_view kNoRecords = "Vorn user file has no records";
-
 bool SayNoPlayers(UtilityContext& utility, std::string_view failure) {
   utility.Windows().WriteLine(failure);
   utility.PauseBox();
@@ -360,29 +261,133 @@ bool CopyToWork(UtilityContext& utility, SharedFileChange& read) {
   if (!ReadPlayerFile(utility, read)) return false;
   utility.Windows().TextColour(kCyan);
   utility.Windows().WriteLine("Backing up user file");
-  WriteRecords(utility, read, kWorkCopyFile);
+  WritePlayerRecords(utility, read, kWorkCopyFile);
   return true;
 }
 
 bool RebuildPlayerFile(UtilityContext& utility, SharedFileChange& read, bool backUp) {
-  return RewritePlayerFile(
-      utility, read, kWorkCopyFile,
-      [](const PlayerRecord& record) { return !record.FullName.Empty(); }, backUp);
+  return RewriteIfUnchanged(utility, read, kWorkCopyFile, IsPlayer, backUp);
 }
 
-bool BlankInWork(UtilityContext& utility, std::string_view name) {
+std::vector<PlayerRecord> PlayerRecordsOf(std::string_view bytes) {
+  std::vector<PlayerRecord> records;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::size_t at = 0; at + sizeof(PlayerRecord) <= bytes.size(); at += sizeof(PlayerRecord)) {
+    records.push_back(RecordFromBytes<PlayerRecord>(std::span(data + at, sizeof(PlayerRecord))));
+  }
+  return records;
+}
+
+void WritePlayerRecords(UtilityFiles& files, const SharedFileChange& read, std::string_view name) {
+  FileRewrite to;
+  files.CheckFile(to.Begin(name));
+  for (const PlayerRecord& record : PlayerRecordsOf(read.Bytes())) files.WriteRecord(to, record);
+  files.CheckFile(to.Commit());
+}
+
+bool IsPlayer(const PlayerRecord& record) { return !record.FullName.Empty(); }
+
+bool RewritePlayerFile(UtilityFiles& files, SharedFileChange& read, std::string_view source,
+                       const KeepPlayer& keep, bool backUp,
+                       const std::function<bool()>& mayReplace) {
+  DosFile from;
+  files.CheckFile(from.Open(source, OpenMode::Read));
+  // The new file is written beside the old one and takes its place only once it is complete.
+  FileRewrite to;
+  files.CheckFile(to.Begin(read.Name()));
+  int kept = 0;
+  PlayerRecord record;
+  while (files.ReadRecord(from, record)) {
+    if (!keep(record)) continue;
+    record.Position.Set(++kept);
+    files.WriteRecord(to, record);
+  }
+  if (mayReplace && !mayReplace()) return false;
+  // The player file as read is the sysop's way back: copy it over the player file.
+  if (backUp) WritePlayerRecords(files, read, kDateBackupFile);
+  files.CheckFile(to.Commit());
+  read.Release();
+  return true;
+}
+
+bool BlankInWork(UtilityFiles& files, std::string_view name) {
   const std::string target = UpperText(name).substr(0, kNameWidth);
   DosFile work;
-  utility.CheckFile(work.Open(kWorkCopyFile, OpenMode::ReadWrite));
+  files.CheckFile(work.Open(kWorkCopyFile, OpenMode::ReadWrite));
   PlayerRecord record;
-  for (std::int64_t at = 0; utility.ReadRecord(work, record); at += sizeof record) {
+  for (std::int64_t at = 0; files.ReadRecord(work, record); at += sizeof record) {
     if (!NamedAs(record, target)) continue;
     Blank(record);
-    utility.CheckFile(work.Seek(at));
-    utility.WriteRecord(work, record);
+    files.CheckFile(work.Seek(at));
+    files.WriteRecord(work, record);
     return true;
   }
   return false;
+}
+
+std::vector<int> PlayersToBlank(const std::vector<PlayerRecord>& records,
+                                const std::vector<std::string>& names) {
+  std::vector<bool> blanked(records.size(), false);
+  std::vector<int> places;
+  for (const std::string& name : names) {
+    const std::string target = UpperText(name).substr(0, kNameWidth);
+    int place = -1;
+    for (std::size_t i = 0; i < records.size() && place < 0; ++i) {
+      if (!blanked[i] && NamedAs(records[i], target)) place = static_cast<int>(i);
+    }
+    if (place >= 0) blanked[static_cast<std::size_t>(place)] = true;
+    places.push_back(place);
+  }
+  return places;
+}
+
+UsersIndex::UsersIndex(UtilityFiles& files, std::string usersDir,
+                       std::function<void(const std::string& file)> missing)
+    : files_(files), usersDir_(std::move(usersDir)), missing_(std::move(missing)) {}
+
+IndexAnswer UsersIndex::LookUp(const std::string& name) {
+  const std::string file = IndexFileName(usersDir_, name);
+  const bool letter = !name.empty() && name.front() >= 'A' && name.front() <= 'Z';
+  if (said_.count(file) != 0) return letter ? IndexAnswer::NoIndex : IndexAnswer::Unknown;
+  DosFile index;
+  if (!letter || index.Open(file, OpenMode::Read) != 0) {
+    said_.insert(file);
+    if (missing_) missing_(file);
+    return letter ? IndexAnswer::NoIndex : IndexAnswer::Unknown;
+  }
+  UserIndexRecord record;
+  while (files_.ReadRecord(index, record)) {
+    std::string indexName = record.Name.Trimmed();
+    if (indexName.empty()) indexName = record.Name.Get();  // only blanks: kept as they are
+    if (UpperText(indexName) == name) return IndexAnswer::Known;
+  }
+  return IndexAnswer::Unknown;
+}
+
+std::string LastOnSortKey(std::string_view lastOn) {
+  auto digit = [&](std::size_t at) {
+    return lastOn.size() > at && lastOn[at] >= '0' && lastOn[at] <= '9';
+  };
+  if (!digit(0) || !digit(1)) return std::string(lastOn);
+  const int yy = (lastOn[0] - '0') * 10 + (lastOn[1] - '0');
+  return std::to_string(LastOnYear(yy) / 100) + std::string(lastOn);
+}
+
+bool LastOnBefore(std::string_view lastOn, std::string_view cutOff) {
+  return LastOnSortKey(lastOn) < cutOff;
+}
+
+std::string UpperName(const PlayerRecord& record) {
+  return UpperText(record.FullName.Get()).substr(0, kNameWidth);
+}
+
+std::string PlayerListLine(const PlayerRecord& record, std::string_view name) {
+  std::int32_t points = record.Points.Get();
+  return PadRight(name, 28) + LastOnText(record) + "   " +
+         PadLeft(Number(record.Position.Get()), 6) + "   " +
+         PadLeft(Number(record.TimesChallenged.Get()), 6) + "    " +
+         PadLeft(Number(record.TimesLost.Get()), 6) + "   " +
+         (points == 0 ? std::string(8, ' ') : PadLeft(Number(points), 8)) + " " + record.Sex;
 }
 
 std::int32_t DigitsToNumber(std::string_view text) {
@@ -524,7 +529,7 @@ void DeleteUsers(UtilityContext& utility) {
     windows.CloseWindow();
     return;
   }
-  BackUpPlayerFile(utility, read);
+  WritePlayerRecords(utility, read, kDateBackupFile);
   windows.TextColour(kLightRed);
   windows.WriteLine(" Done");
   for (int i = 0; i < 4; ++i) windows.WriteLine();
@@ -541,14 +546,15 @@ void DeleteUsers(UtilityContext& utility) {
   windows.ClearWindow();
   PagedLines lines(utility);
   int total = 0, deleted = 0, saved = 0;
-  bool written = RewritePlayerFile(utility, read, kDateBackupFile, [&](const PlayerRecord& record) {
+  // The years read in the player file's century window, so 1989 is before 2024; an empty
+  // LastOn is always older than the cut-off.
+  const std::string cutOffKey = LastOnSortKey(cutOff);
+  auto keep = [&](const PlayerRecord& record) {
     ++total;
     lines.MakeRoom();
     WriteIn(windows, kLightCyan, ShownFullName(record));
     windows.TextColour(kYellow);
-    // Texts compared from the left, a beginning before the whole: an empty LastOn is always
-    // older than the cut-off.
-    if (record.LastOn.Get() < cutOff) {
+    if (LastOnBefore(record.LastOn.Get(), cutOffKey)) {
       windows.WriteLine("     ..... Purged");
       ++deleted;
       return false;
@@ -556,8 +562,8 @@ void DeleteUsers(UtilityContext& utility) {
     ++saved;
     windows.WriteLine("     ..... Saved");
     return true;
-  });
-  if (!written) {
+  };
+  if (!RewriteIfUnchanged(utility, read, kDateBackupFile, keep)) {
     windows.HideCursor();
     windows.CloseWindow();
     windows.CloseWindow();
@@ -640,8 +646,11 @@ void VerifyUsersFile(UtilityContext& utility) {
   SharedFileChange read = PlayerFileChange(utility);
   if (!OpenWorkWindow(utility, read)) return;
   PagedLines lines(utility);
-  UsersIndex index(utility, lines);
-  for (const PlayerRecord& record : RecordsOf(read.Bytes())) {
+  UsersIndex index(utility, utility.PcbUsersDir, [&](const std::string&) {
+    lines.MakeRoom();
+    windows.WriteLine(kNoUsersIndex);
+  });
+  for (const PlayerRecord& record : PlayerRecordsOf(read.Bytes())) {
     const std::string name = UpperName(record);  // the work copy keeps the name as stored
     const IndexAnswer answer = index.LookUp(name);
     lines.MakeRoom();

@@ -14,19 +14,31 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/records/player_record.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/shared_file_change.h"
 #include "util/utility_context.h"
+#include "util/utility_files.h"
 
 namespace brimwold {
 
 inline constexpr std::string_view kWorkCopyFile = "vorn.tmp";
 inline constexpr std::string_view kDateBackupFile = "vorn.sav";
 inline constexpr std::string_view kPcbIndexPrefix = "pcbndx.";
+
+// Said when the player file cannot be opened, or holds no whole record.
+inline constexpr std::string_view kNoPlayerFile = "Vorn user file not found";
+inline constexpr std::string_view kNoRecords = "Vorn user file has no records";
+inline constexpr std::string_view kNoUsersIndex = "Pcboard user index file not found";
+// The heading of List users, over the lines of PlayerListLine.
+inline constexpr std::string_view kListHeading =
+    " User Name                   Last on   Position  Challenged   Lost    Points";
 
 // The menu items, in the order of the user pull-down.
 void ListUsers(UtilityContext& utility);
@@ -53,7 +65,70 @@ bool CopyToWork(UtilityContext& utility, SharedFileChange& read);
 bool RebuildPlayerFile(UtilityContext& utility, SharedFileChange& read, bool backUp = false);
 // Blanks the first player of the work copy whose name, upper-cased, is the name given; false
 // when there is none (the work copy is then unchanged).
-bool BlankInWork(UtilityContext& utility, std::string_view name);
+bool BlankInWork(UtilityFiles& files, std::string_view name);
+
+// --- the file work the items share with the upkeep commands (util/upkeep_commands.h) --------
+// A command changes the player file in one go: it holds the lock from its read to its write.
+
+// The whole records of a player file's bytes, in file order; bytes short of a record at the
+// end are none.
+std::vector<PlayerRecord> PlayerRecordsOf(std::string_view bytes);
+// The whole records of the player file as read, in a file of their own, replaced whole: the
+// work copy "vorn.tmp", or the backup "vorn.sav" (to undo a deletion, copy it over the player
+// file).
+void WritePlayerRecords(UtilityFiles& files, const SharedFileChange& read, std::string_view name);
+
+// Which records a rewrite keeps.
+using KeepPlayer = std::function<bool(const PlayerRecord&)>;
+bool IsPlayer(const PlayerRecord& record);  // a FullName: no free record
+
+// The player file (read.Name()) written anew from the records of `source` that `keep` takes, in
+// order, Position numbered on from 1. Just before the new file takes the old one's place
+// `mayReplace` is asked (an item's check under the lock that the file is still what it read);
+// without one the lock is held since the read. With `backUp`, "vorn.sav" is then made of the
+// file as read. False when nothing was written; the lock is let go after the write.
+bool RewritePlayerFile(UtilityFiles& files, SharedFileChange& read, std::string_view source,
+                       const KeepPlayer& keep, bool backUp,
+                       const std::function<bool()>& mayReplace);
+
+// The places (from 0) of the players Delete User by Name blanks for the names typed one after
+// another, each the first player of that name not blanked before; -1 for a name without one.
+std::vector<int> PlayersToBlank(const std::vector<PlayerRecord>& records,
+                                const std::vector<std::string>& names);
+
+enum class IndexAnswer { Known, Unknown, NoIndex };
+
+// PCBoard's users index in `usersDir` as Verify users file reads it, player after player. A
+// name that does not begin with a letter has no index (Unknown: the player goes); an index
+// that will not open says nothing about the player (NoIndex: the player stays). `missing` is
+// told once for each such index file, not once for each of its players.
+class UsersIndex {
+ public:
+  UsersIndex(UtilityFiles& files, std::string usersDir,
+             std::function<void(const std::string& file)> missing);
+  // `name` upper-cased and cut to 30, as the item looks it up.
+  IndexAnswer LookUp(const std::string& name);
+
+ private:
+  UtilityFiles& files_;
+  std::string usersDir_;
+  std::function<void(const std::string&)> missing_;
+  std::set<std::string> said_;  // the index files said to be missing
+};
+
+// Delete Users' date rule. A LastOn (yymmdd) as a text that sorts by date: its century in front
+// (LastOnYear: 80-99 the 1900s, 00-79 the 2000s). A LastOn that does not begin with two digits
+// (empty before the first turn, or edited into something else) stays as it is.
+std::string LastOnSortKey(std::string_view lastOn);
+// The player is purged when last on before the cut-off, YYYYMMDD: the sort keys compared as
+// texts, so an empty LastOn is always older.
+bool LastOnBefore(std::string_view lastOn, std::string_view cutOff);
+
+// The name as Delete User by Name and Verify users file compare it: upper-cased, cut to 30.
+std::string UpperName(const PlayerRecord& record);
+
+// A player's line of List users, the name as given (28 wide); uncut.
+std::string PlayerListLine(const PlayerRecord& record, std::string_view name);
 
 // Every digit of the first 128 characters, in order, as one number; 0 when there is none.
 std::int32_t DigitsToNumber(std::string_view text);

@@ -19,10 +19,6 @@ constexpr std::int64_t kRecordSize = sizeof(QuestionRecord);
 constexpr int kQuestionLength = decltype(QuestionRecord::QuestionText)::kMax;
 constexpr int kAnswerLength = decltype(QuestionRecord::AnswerText)::kMax;
 
-constexpr std::string_view kNoQuestionFile = "Could not find QUESTION.DAT file";
-constexpr std::string_view kNoNewQuestionFile = "Could not find NEW_QUES.DAT file";
-constexpr std::string_view kNoQuestionTextFile = "Could not find QUESTION.TXT file";
-
 // A record made here: the bytes behind the texts are zero.
 QuestionRecord NewRecord(std::string_view question, std::string_view answer) {
   QuestionRecord record{};
@@ -63,18 +59,22 @@ bool OpenOrReport(UtilityContext& utility, DosFile& file, std::string_view name,
 }
 
 // Every whole record of an open question file, the header first.
-std::vector<QuestionRecord> ReadAllRecords(UtilityContext& utility, DosFile& file) {
+std::vector<QuestionRecord> ReadAllRecords(UtilityFiles& files, DosFile& file) {
   std::vector<QuestionRecord> records;
   QuestionRecord record;
-  while (utility.ReadRecord(file, record)) records.push_back(record);
+  while (files.ReadRecord(file, record)) records.push_back(record);
   return records;
 }
 
-void CheckTextRead(UtilityContext& utility, const TextReader& reader) {
-  if (reader.Error() != 0) utility.RunTimeStop(kRunErrorReadPastEnd);
+void CheckTextRead(UtilityFiles& files, const TextReader& reader) {
+  if (reader.Error() != 0) files.RunTimeStop(kRunErrorReadPastEnd);
 }
 
-void Commit(UtilityContext& utility, FileRewrite& rewrite) { utility.CheckFile(rewrite.Commit()); }
+void Commit(UtilityFiles& files, FileRewrite& rewrite) { files.CheckFile(rewrite.Commit()); }
+
+void Tell(const std::function<void(int)>& observer, int n) {
+  if (observer) observer(n);
+}
 
 // What one run of Edit Question file did, for the rebuild and the recount at its end.
 struct EditFlags {
@@ -205,69 +205,34 @@ void VerifyQuestionFile(UtilityContext& utility) {
                      kBlackShadow, true, true);
   windows.WriteAt(12, 7, "Question file record 1 had  " + header.QuestionText.Get(), kWhiteOnBlue);
   windows.WriteAt(12, 45, ".....reading ", kYellowOnBlue);
-  int count = 0;
-  QuestionRecord record;
-  while (utility.ReadRecord(file, record)) {
-    ++count;
-    windows.WriteAt(12, 45, "...Reading " + IntToText(count), kYellowOnBlue);
-  }
+  const int count = CountQuestions(utility, file, [&windows](int n) {
+    windows.WriteAt(12, 45, "...Reading " + IntToText(n), kYellowOnBlue);
+  });
   std::string counted = IntToText(count);
   windows.WriteAt(13, 7, "Question file had " + counted + " questions", kWhiteOnBlue);
   windows.WriteAt(14, 7, "Reseting question count to " + counted, kWhiteOnBlue);
-  header.QuestionText.Set(counted);
-  header.AnswerText.Set("0");
-  utility.CheckFile(file.Seek(0));
-  utility.WriteRecord(file, header);
+  WriteQuestionCount(utility, file, header, count);
   file.Close();
   utility.PauseBox();
   windows.CloseWindow();
 }
 
-// The merged question file is written whole beside the old one and put in place first; the
-// new-question file is emptied right after, through the handle it was read with. An existing
-// new-question file that cannot be opened for writing stops the merge before anything changes,
-// so the merged questions are never left waiting to be merged a second time.
 void MergeNewQuestionFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   utility.ClearNonStop();
-  // Opened for writing, as the file it adds to: one that may not be written is not replaced.
-  DosFile questions;
-  if (!OpenOrReport(utility, questions, kUtilQuestionFile, OpenMode::ReadWrite, kNoQuestionFile)) {
-    return;
+  QuestionMerge merge(utility);
+  switch (merge.Start()) {
+    case QuestionMerge::Missing::QuestionFile:
+      utility.ErrorBox(kNoQuestionFile);
+      return;
+    case QuestionMerge::Missing::NewQuestionFile:
+      utility.ErrorBox(kNoNewQuestionFile, kBlackShadow);
+      return;
+    case QuestionMerge::Missing::None:
+      break;
   }
-  DosFile newQuestions;
-  if (int error = newQuestions.Open(kUtilNewQuestionFile, OpenMode::ReadWrite); error != 0) {
-    questions.Close();
-    if (DosFile::Exists(kUtilNewQuestionFile)) utility.RunTimeStop(error);
-    utility.ErrorBox(kNoNewQuestionFile, kBlackShadow);
-    return;
-  }
-  FileRewrite merged;
-  utility.CheckFile(merged.Begin(kUtilQuestionFile));
-  for (const QuestionRecord& record : ReadAllRecords(utility, questions)) {
-    utility.WriteRecord(merged, record);
-  }
-  questions.Close();
-
   OpenProgressWindow(windows);
-  int count = 0;
-  TextReader reader(newQuestions);
-  while (!reader.AtEnd()) {
-    QuestionLine line = ParseQuestionLine(reader.ReadLine());
-    if (line.Question.empty() && line.Answer.empty()) continue;
-    ++count;
-    ShowProgress(windows, "Merging record ", count);
-    utility.WriteRecord(merged, NewRecord(line.Question, line.Answer));
-  }
-  CheckTextRead(utility, reader);
-  if (count > 0) {
-    Commit(utility, merged);
-  } else {
-    merged.Abandon();  // nothing to add: the question file stays as it is
-  }
-  utility.CheckFile(newQuestions.Seek(0));
-  utility.CheckFile(newQuestions.TruncateHere());
-  newQuestions.Close();
+  merge.Finish([&windows](int count) { ShowProgress(windows, "Merging record ", count); });
   utility.PauseBox();
   windows.CloseWindow();
   VerifyQuestionFile(utility);
@@ -286,14 +251,8 @@ void ConvertQuestionFileToTextFile(UtilityContext& utility) {
   utility.CheckFile(text.Begin(kQuestionTextFile));
   OpenProgressWindow(windows);
   windows.WriteAt(7, 7, "Converting...", kWhiteOnBlue);
-  int n = 0;
-  QuestionRecord record;
-  while (utility.ReadRecord(questions, record)) {
-    ++n;
-    ShowProgress(windows, "Converting ... ", n);
-    std::string line = record.QuestionText.Get() + "," + record.AnswerText.Get() + "\r\n";
-    utility.CheckWrite(text.Write(line), line.size());
-  }
+  WriteQuestionLines(utility, questions, text,
+                     [&windows](int n) { ShowProgress(windows, "Converting ... ", n); });
   questions.Close();
   Commit(utility, text);
   utility.PauseBox();
@@ -311,16 +270,8 @@ void ConvertQuestionTextFileToQuestionFile(UtilityContext& utility) {
   utility.CheckFile(questions.Begin(kUtilQuestionFile));
   OpenProgressWindow(windows);
   TextReader reader(text);
-  std::string first = reader.ReadLine();
-  utility.WriteRecord(questions, NewRecord(first.substr(0, first.find(',')), " "));
-  int n = 0;
-  while (!reader.AtEnd()) {
-    ++n;
-    ShowProgress(windows, "Converting ... ", n);
-    QuestionLine line = ParseQuestionLine(reader.ReadLine());
-    utility.WriteRecord(questions, NewRecord(line.Question, line.Answer));
-  }
-  CheckTextRead(utility, reader);
+  WriteQuestionRecords(utility, reader, questions,
+                       [&windows](int n) { ShowProgress(windows, "Converting ... ", n); });
   text.Close();
   Commit(utility, questions);
   utility.PauseBox();
@@ -357,8 +308,8 @@ void PrintQuestionFile(UtilityContext& utility) {
   QuestionRecord record;
   while (utility.ReadRecord(questions, record)) {
     ++number;
-    utility.PrintLine("Question " + PadLeft(IntToText(number), 5) + "  " + record.QuestionText.Get());
-    utility.PrintLine("Answer" + std::string(10, ' ') + record.AnswerText.Get());
+    utility.PrintLine(PrintedQuestionLine(number, record));
+    utility.PrintLine(PrintedAnswerLine(record));
     if (++onPage >= kQuestionsPerPage) {
       onPage = 0;
       utility.PrintLine("\f");
@@ -415,6 +366,93 @@ void EditQuestionFile(UtilityContext& utility) {
   if (flags.QuestionsRemoved) RebuildQuestionFile(utility);
   windows.CloseWindow();
   if (flags.QuestionsAdded || flags.QuestionsRemoved) VerifyQuestionFile(utility);
+}
+
+// --- the file work shared with the upkeep commands ------------------------------------------
+
+int CountQuestions(UtilityFiles& files, DosFile& file, const std::function<void(int)>& counted) {
+  int count = 0;
+  QuestionRecord record;
+  while (files.ReadRecord(file, record)) Tell(counted, ++count);
+  return count;
+}
+
+void WriteQuestionCount(UtilityFiles& files, DosFile& file, QuestionRecord& header, int count) {
+  header.QuestionText.Set(IntToText(count));
+  header.AnswerText.Set("0");
+  files.CheckFile(file.Seek(0));
+  files.WriteRecord(file, header);
+}
+
+QuestionMerge::Missing QuestionMerge::Start() {
+  // Opened for writing, as the file it adds to: one that may not be written is not replaced.
+  if (questions_.Open(kUtilQuestionFile, OpenMode::ReadWrite) != 0) return Missing::QuestionFile;
+  if (int error = newQuestions_.Open(kUtilNewQuestionFile, OpenMode::ReadWrite); error != 0) {
+    questions_.Close();
+    if (DosFile::Exists(kUtilNewQuestionFile)) files_.RunTimeStop(error);
+    return Missing::NewQuestionFile;
+  }
+  files_.CheckFile(merged_.Begin(kUtilQuestionFile));
+  for (const QuestionRecord& record : ReadAllRecords(files_, questions_)) {
+    files_.WriteRecord(merged_, record);
+  }
+  questions_.Close();
+  return Missing::None;
+}
+
+int QuestionMerge::Finish(const std::function<void(int)>& merged) {
+  int count = 0;
+  TextReader reader(newQuestions_);
+  while (!reader.AtEnd()) {
+    QuestionLine line = ParseQuestionLine(reader.ReadLine());
+    if (line.Question.empty() && line.Answer.empty()) continue;
+    Tell(merged, ++count);
+    files_.WriteRecord(merged_, NewRecord(line.Question, line.Answer));
+  }
+  CheckTextRead(files_, reader);
+  if (count > 0) {
+    Commit(files_, merged_);
+  } else {
+    merged_.Abandon();  // nothing to add: the question file stays as it is
+  }
+  files_.CheckFile(newQuestions_.Seek(0));
+  files_.CheckFile(newQuestions_.TruncateHere());
+  newQuestions_.Close();
+  return count;
+}
+
+int WriteQuestionLines(UtilityFiles& files, DosFile& questions, FileRewrite& text,
+                       const std::function<void(int)>& written) {
+  int n = 0;
+  QuestionRecord record;
+  while (files.ReadRecord(questions, record)) {
+    Tell(written, ++n);
+    std::string line = record.QuestionText.Get() + "," + record.AnswerText.Get() + "\r\n";
+    files.CheckWrite(text.Write(line), line.size());
+  }
+  return n;
+}
+
+int WriteQuestionRecords(UtilityFiles& files, TextReader& text, FileRewrite& questions,
+                         const std::function<void(int)>& converted) {
+  std::string first = text.ReadLine();
+  files.WriteRecord(questions, NewRecord(first.substr(0, first.find(',')), " "));
+  int n = 0;
+  while (!text.AtEnd()) {
+    Tell(converted, ++n);
+    QuestionLine line = ParseQuestionLine(text.ReadLine());
+    files.WriteRecord(questions, NewRecord(line.Question, line.Answer));
+  }
+  CheckTextRead(files, text);
+  return n;
+}
+
+std::string PrintedQuestionLine(int number, const QuestionRecord& record) {
+  return "Question " + PadLeft(IntToText(number), 5) + "  " + record.QuestionText.Get();
+}
+
+std::string PrintedAnswerLine(const QuestionRecord& record) {
+  return "Answer" + std::string(10, ' ') + record.AnswerText.Get();
 }
 
 }  // namespace brimwold

@@ -7,10 +7,16 @@
 // door's configured names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "game/records/question_record.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/file_rewrite.h"
+#include "platform/dos/text_file.h"
 #include "util/utility_context.h"
+#include "util/utility_files.h"
 
 namespace brimwold {
 
@@ -37,5 +43,63 @@ struct QuestionLine {
   std::string Answer;
 };
 QuestionLine ParseQuestionLine(std::string_view line);
+
+// --- the file work the items share with the upkeep commands (util/upkeep_commands.h) --------
+
+// Said when a file the item works on is not there.
+inline constexpr std::string_view kNoQuestionFile = "Could not find QUESTION.DAT file";
+inline constexpr std::string_view kNoNewQuestionFile = "Could not find NEW_QUES.DAT file";
+inline constexpr std::string_view kNoQuestionTextFile = "Could not find QUESTION.TXT file";
+
+// Verify Question file's recount, on the open question file once its header record is read
+// (a file too short for one keeps a cleared header): the records behind the header counted to
+// the end of the file (`counted` sees each count), then the header written anew at the file's
+// start with that count and "0".
+int CountQuestions(UtilityFiles& files, DosFile& file,
+                   const std::function<void(int)>& counted = {});
+void WriteQuestionCount(UtilityFiles& files, DosFile& file, QuestionRecord& header, int count);
+
+// Merge New Question file's file work, in its two steps around the item's progress window. The
+// merged question file is written whole beside the old one and put in place first; the
+// new-question file is emptied right after, through the handle it was read with.
+class QuestionMerge {
+ public:
+  enum class Missing { None, QuestionFile, NewQuestionFile };
+
+  explicit QuestionMerge(UtilityFiles& files) : files_(files) {}
+
+  // Opens question.dat and new_ques.dat and begins the merged question file with the records
+  // of question.dat; which one is missing, when one is (nothing is then written). A
+  // new_ques.dat that is there but cannot be opened for writing stops the run before anything
+  // changes, so merged questions are never left waiting to be merged a second time.
+  Missing Start();
+  // Appends a question for every line of new_ques.dat that holds a question or an answer
+  // (`merged` sees the count so far), puts the merged file in place when there was one, and
+  // empties new_ques.dat. The number of questions merged.
+  int Finish(const std::function<void(int)>& merged = {});
+
+ private:
+  UtilityFiles& files_;
+  DosFile questions_;
+  DosFile newQuestions_;
+  FileRewrite merged_;
+};
+
+// Convert Question file to text file: every record from where `questions` stands (the header
+// first) as a line QUESTION,ANSWER ended by CR LF of the text file begun in `text` (`written`
+// sees each line's number). The number of lines.
+int WriteQuestionLines(UtilityFiles& files, DosFile& questions, FileRewrite& text,
+                       const std::function<void(int)>& written = {});
+
+// Convert Question text file to Question file: the header record from the first line of
+// `text` (its text before the first comma), then a question of every further line, empty ones
+// too, into the question file begun in `questions` (`converted` sees each question's number).
+// The number of questions.
+int WriteQuestionRecords(UtilityFiles& files, TextReader& text, FileRewrite& questions,
+                         const std::function<void(int)>& converted = {});
+
+// The two lines Print Question file prints for question `number`.
+std::string PrintedQuestionLine(int number, const QuestionRecord& record);
+std::string PrintedAnswerLine(const QuestionRecord& record);
 
 }  // namespace brimwold

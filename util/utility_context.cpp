@@ -8,15 +8,6 @@ namespace brimwold {
 
 using namespace util_colour;
 
-std::optional<RunTimeError> RunStoppable(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const UtilityStop& stop) {
-    return stop.error;
-  }
-  return std::nullopt;
-}
-
 UtilityContext::UtilityContext(const UtilityDevices& devices)
     : screen_(*devices.screen),
       clock_(*devices.clock),
@@ -118,12 +109,6 @@ bool UtilityContext::PrintoutStopped() {
     if (*key == keycode::kEsc) return true;
   }
   return false;
-}
-
-void UtilityContext::RunTimeStop(int number) { throw UtilityStop{RunTimeError{number, 0}}; }
-
-void UtilityContext::CheckWrite(const DosFile::Transfer& written, std::size_t size) {
-  if (written.error != 0 || written.count != size) RunTimeStop(kRunErrorWrite);
 }
 
 }  // namespace brimwold

@@ -18,35 +18,30 @@
 // - UpperText (platform/base/text_utils.h): a-z to A-Z, cut to 60 characters.
 // - PrinterReady() before a printout, PrintLine(text) for each line on the printer LPT1, and
 //   PrintoutStopped() after each, so that Esc stops a long printout.
-// - The run-time error stop: CheckFile, ReadRecord, WriteRecord, RunTimeStop. A failing file
-//   operation other than the opens an operation expects to fail ends the program at once with
-//   "Runtime error N at 0000:0000." and status N; the windows are not closed.
+// - The run-time error stop of UtilityFiles (util/utility_files.h): CheckFile, ReadRecord,
+//   WriteRecord, RunTimeStop. A failing file operation other than the opens an operation
+//   expects to fail ends the program at once with "Runtime error N at 0000:0000." and status
+//   N; the windows are not closed.
 //
 // Every operation closes exactly the windows it opened before it returns, so the pull-down is
 // shown again unchanged. A loop that only a typed answer ends must also end when
 // KeyboardGone() (the terminal has gone: every key then reads as Esc).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/base/clock.h"
-#include "platform/base/record_fields.h"
 #include "platform/base/text_utils.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/local_screen.h"
-#include "platform/dos/dos_file.h"
-#include "platform/dos/file_rewrite.h"
 #include "platform/dos/printer.h"
-#include "platform/runtime/run_time_error.h"
 #include "platform/window_kit/text_windows.h"
 #include "questions/field_editor.h"
+#include "util/utility_files.h"
 
 namespace brimwold {
 
@@ -66,17 +61,7 @@ struct UtilityDevices {
   const volatile int* hangup = nullptr;
 };
 
-// How a run-time error stop unwinds from an operation to the program's end: thrown only by
-// UtilityContext::RunTimeStop and caught by RunStoppable, so every file and the terminal are
-// released on the way out.
-struct UtilityStop {
-  RunTimeError error;
-};
-
-// Runs `body`; the run-time error of a stop inside it, or nullopt when it returned.
-std::optional<RunTimeError> RunStoppable(const std::function<void()>& body);
-
-class UtilityContext {
+class UtilityContext : public UtilityFiles {
  public:
   static constexpr int kPrinterNumber = 1;  // LPT1
   static constexpr int kPauseBoxTop = 23;   // the pause box takes rows 23-25
@@ -125,36 +110,6 @@ class UtilityContext {
   // Whether the sysop has asked the printout under way to stop: Esc pressed since the last look
   // (any other key is dropped), or a signal telling the program to end. Never waits.
   bool PrintoutStopped();
-
-  // --- the run-time error stop ---------------------------------------------------------
-  [[noreturn]] void RunTimeStop(int number);
-  // Stops with the DOS error of a failed open, create, seek, rename or delete; 0 goes on.
-  void CheckFile(int dosError) {
-    if (dosError != 0) RunTimeStop(dosError);
-  }
-
-  // The next record of a file of records: false at the end of the file (bytes short of a whole
-  // record at the end are no record); a read error stops with 100.
-  template <FixedRecord Record>
-  bool ReadRecord(DosFile& file, Record& record) {
-    std::uint8_t bytes[sizeof(Record)];
-    DosFile::Transfer t = file.Read(bytes, sizeof bytes);
-    if (t.error != 0) RunTimeStop(kRunErrorReadPastEnd);
-    if (t.count < sizeof bytes) return false;
-    record = RecordFromBytes<Record>(bytes);
-    return true;
-  }
-  // Writes a record (to an open file, or to a whole-file rewrite); a failed write stops with 101.
-  template <FixedRecord Record>
-  void WriteRecord(DosFile& file, const Record& record) {
-    CheckWrite(file.Write(RecordBytes(record).data(), sizeof(Record)), sizeof(Record));
-  }
-  template <FixedRecord Record>
-  void WriteRecord(FileRewrite& file, const Record& record) {
-    CheckWrite(file.Write(RecordBytes(record).data(), sizeof(Record)), sizeof(Record));
-  }
-  // Stops with 101 unless the whole text was written.
-  void CheckWrite(const DosFile::Transfer& written, std::size_t size);
 
  private:
   LocalScreen& screen_;

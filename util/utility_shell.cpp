@@ -90,10 +90,9 @@ void UtilityShell::ReadConfiguration() {
     if (utility_.KeyboardGone()) return;
     utility_.CheckFile(file.Open(kUtilityConfigFile, OpenMode::Read));
   }
-  TextReader reader(file);
-  utility_.UtilPlayerFile = reader.ReadLine();
-  utility_.PcbUsersDir = reader.ReadLine();
-  if (reader.Error() != 0) utility_.RunTimeStop(kRunErrorReadPastEnd);
+  UtilitySettings settings = ReadUtilitySettings(utility_, file);
+  utility_.UtilPlayerFile = settings.PlayerFile;
+  utility_.PcbUsersDir = settings.UsersDir;
 }
 
 void UtilityShell::FirstRunDialogue() {
@@ -249,6 +248,15 @@ std::optional<RunTimeError> RunVornutil(UtilityContext& utility,
                                         const MaintenanceOperations& operations) {
   UtilityShell shell(utility, operations);
   return RunStoppable([&shell] { shell.Run(); });
+}
+
+UtilitySettings ReadUtilitySettings(UtilityFiles& files, DosFile& file) {
+  TextReader reader(file);
+  UtilitySettings settings;
+  settings.PlayerFile = reader.ReadLine();
+  settings.UsersDir = reader.ReadLine();
+  if (reader.Error() != 0) files.RunTimeStop(kRunErrorReadPastEnd);
+  return settings;
 }
 
 }  // namespace brimwold

@@ -15,7 +15,18 @@
 namespace brimwold {
 
 inline constexpr std::string_view kUtilityConfigFile = "VORNUTIL.cfg";
+// The first run's answers when the sysop presses Enter.
 inline constexpr std::string_view kDefaultPlayerFile = "VORN.USR";
+inline constexpr std::string_view kDefaultUsersDir = "\\";
+
+// The two lines of VORNUTIL.cfg: the player file and the folder of PCBoard's users index.
+struct UtilitySettings {
+  std::string PlayerFile;
+  std::string UsersDir;
+};
+// The settings of an open VORNUTIL.cfg, by the text file line rules (a missing line is empty);
+// a failed read stops the run (100).
+UtilitySettings ReadUtilitySettings(UtilityFiles& files, DosFile& file);
 
 class UtilityShell {
  public:

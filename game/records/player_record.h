@@ -19,6 +19,12 @@ struct PlayerRecord {
   char Sex;  // 'M', 'F' or a blank while not yet asked
 };
 
+// LastOn's two-digit year in full: 80-99 are the 1900s (the sysop's first record carries
+// 800101), 00-79 the 2000s.
+constexpr int LastOnYear(int twoDigits) {
+  return twoDigits >= 80 ? 1900 + twoDigits : 2000 + twoDigits;
+}
+
 static_assert(FixedRecord<PlayerRecord>);
 static_assert(sizeof(PlayerRecord) == 83);
 

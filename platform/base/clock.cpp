@@ -8,6 +8,12 @@
 
 namespace brimwold {
 
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 short Waitable::WaitEvents() const { return POLLIN; }
 
 LocalTime SystemClock::Now() {

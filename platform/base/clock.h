@@ -23,6 +23,9 @@ struct LocalTime {
   std::int32_t MillisecondOfDay() const { return SecondOfDay() * 1000 + millisecond; }
 };
 
+// The days of a month of the Gregorian calendar (February 29 in a leap year).
+int DaysInMonth(int year, int month);
+
 // Something a wait can end on: a descriptor to poll or, for a stand-in, the tick at which it
 // will have something. BeforeWait runs just before the program blocks (the local screen draws
 // its changes then).

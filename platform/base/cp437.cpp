@@ -1,5 +1,7 @@
 #include "platform/base/cp437.h"
 
+#include "platform/base/text_utils.h"
+
 #include <array>
 
 namespace brimwold {
@@ -83,6 +85,10 @@ std::string Utf8FromCp437(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string TextForLocale(std::string_view bytes, bool utf8) {
+  return utf8 ? Utf8FromCp437(bytes) : ControlBytesShown(bytes);
 }
 
 std::optional<std::uint8_t> Cp437FromCodePoint(char32_t cp) {

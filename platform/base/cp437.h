@@ -21,6 +21,10 @@ std::string TeletypeText(std::string_view bytes);
 // every byte from 128 up as its Unicode character ("\x82" is "é"), and the control bytes
 // (below 32, DEL) as "?", as the door shows them, so no reader is steered by them.
 std::string Utf8FromCp437(std::string_view bytes);
+// PC text for a terminal or a pipe of the locale: with a UTF-8 locale as Utf8FromCp437 gives it;
+// otherwise the PC bytes as they are, every control byte (the range 128-159 of 8-bit terminals
+// included) a "?". Either way one character a byte, so the columns stay.
+std::string TextForLocale(std::string_view bytes, bool utf8);
 
 // The PC character of a Unicode character typed or received: ASCII as itself, the characters of
 // the upper half (accented letters, box drawing, shades) as their byte. The glyphs of the control

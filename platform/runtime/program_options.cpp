@@ -29,21 +29,41 @@ std::string UsageText(const ProgramHelp& help) {
   return text;
 }
 
+namespace {
+
+// The answer to --help or --version, nullopt for any other argument.
+std::optional<int> AnswerHelpOrVersion(std::string_view argument, const ProgramHelp& help,
+                                       std::ostream& out) {
+  if (argument == "--help") {
+    out << UsageText(help) << std::flush;
+    return 0;
+  }
+  if (argument == "--version") {
+    out << help.name << " (Brimwold) " << BRIMWOLD_VERSION << '\n' << std::flush;
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<int> AnswerProgramOptions(const std::vector<std::string>& arguments,
                                         const ProgramHelp& help, std::ostream& out,
                                         std::ostream& err) {
   for (const std::string& argument : arguments) {
     if (!IsOption(argument, help.ownParameters)) continue;
-    if (argument == "--help") {
-      out << UsageText(help) << std::flush;
-      return 0;
-    }
-    if (argument == "--version") {
-      out << help.name << " (Brimwold) " << BRIMWOLD_VERSION << '\n' << std::flush;
-      return 0;
-    }
+    if (std::optional<int> end = AnswerHelpOrVersion(argument, help, out)) return end;
     err << help.name << ": unknown option " << argument << '\n' << UsageText(help) << std::flush;
     return 2;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> AnswerHelpAndVersion(const std::vector<std::string>& arguments,
+                                        const ProgramHelp& help, std::ostream& out) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (std::optional<int> end = AnswerHelpOrVersion(argument, help, out)) return end;
   }
   return std::nullopt;
 }

@@ -32,4 +32,9 @@ std::optional<int> AnswerProgramOptions(const std::vector<std::string>& argument
 // For main(): the arguments as main() has them, the answers on standard output and error.
 std::optional<int> AnswerProgramOptions(int argc, char** argv, const ProgramHelp& help);
 
+// For a program that reads the rest of its options itself: 0 after --help or --version among
+// the arguments (up to a "--") on `out`, nullopt when neither is there.
+std::optional<int> AnswerHelpAndVersion(const std::vector<std::string>& arguments,
+                                        const ProgramHelp& help, std::ostream& out);
+
 }  // namespace brimwold

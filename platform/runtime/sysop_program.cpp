@@ -23,6 +23,16 @@ int RunSysopProgram(int argc, char** argv, const ProgramHelp& help, const LineMo
   return EndReporting(body());
 }
 
+int RunSysopCommand(int argc, char** argv, const ProgramHelp& help, const CommandBody& body) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<int> end = AnswerHelpAndVersion(arguments, help, std::cout)) return *end;
+  InstallRunTimeErrorReport();
+  InstallInterruptCleanup();
+  int status = body(arguments);
+  std::cout.flush();
+  return status;
+}
+
 int RunSysopProgram(int argc, char** argv, const ProgramHelp& help, Headless headless,
                     const ConsoleBody& body) {
   if (std::optional<int> end = AnswerProgramOptions(argc, argv, help)) return *end;

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/console/local_console.h"
 #include "platform/runtime/program_options.h"
@@ -21,6 +23,17 @@ using LineModeBody = std::function<std::optional<RunTimeError>()>;
 // temporary files of the rewrites under way are removed. The terminal never leaves its normal
 // mode, so a fatal signal or an exception is reported at once where it happens.
 int RunSysopProgram(int argc, char** argv, const ProgramHelp& help, const LineModeBody& body);
+
+// The body of a command run without a screen: the arguments behind the program's name, and the
+// exit status it ends with.
+using CommandBody = std::function<int(const std::vector<std::string>& arguments)>;
+
+// A command-line run of a sysop program (vornutil's upkeep commands, for cron and board
+// events): no terminal is touched and no key waited for. --help and --version are answered;
+// the body reads every other option itself. A fatal signal or an exception is reported as a
+// run-time error; Ctrl-C and the hang-up signals end it as they always do, once the temporary
+// files of the rewrites under way are removed.
+int RunSysopCommand(int argc, char** argv, const ProgramHelp& help, const CommandBody& body);
 
 // The body of a program on the local console; `hangup` is set by the stop signals.
 using ConsoleBody =

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "tests/support/door_rig.h"
 #include "tests/support/temp_dir.h"
 #include "tests/util/utility_rig.h"
+#include "tests/support/fake_clock.h"
 #include "util/question_maintenance.h"
+#include "util/upkeep_commands.h"
 
 namespace brimwold {
 namespace {
@@ -264,6 +267,25 @@ std::string ConvertedStarterPack() {
   return rig.dir.Read("question.dat");
 }
 
+// The question file `vornutil from-text --file` builds from the installed starter.txt, in a
+// folder whose question file held the demo's questions before.
+std::string StarterPackLoadedByTheCommand() {
+  testing::TempDir dir;
+  dir.Write("QUESTION.DAT", ReadWholeFile(BoardDir() + "/QUESTION.DAT"));
+  testing::ScopedCwd cwd(dir.Path());
+  testing::FakeClock clock;
+  std::ostringstream out, err;
+  const std::string pack = PackDir() + "/" + std::string(kStarter);
+  EXPECT_EQ(RunUpkeepCommand({"from-text", "--file", pack}, UpkeepRun{out, err, clock}), 0)
+      << err.str();
+  EXPECT_EQ(out.str(), "loaded " + std::to_string(Starter().lines.size()) + " questions from " +
+                           pack + "; question.dat holds " +
+                           std::to_string(Starter().lines.size()) + "\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_FALSE(dir.Exists("question.txt")) << "the pack is read where it is installed";
+  return dir.Read("QUESTION.DAT");
+}
+
 QuestionRecord RecordAt(const std::string& file, std::size_t index) {
   return RecordFromBytes<QuestionRecord>(std::span(
       reinterpret_cast<const std::uint8_t*>(file.data()) + index * sizeof(QuestionRecord),
@@ -283,11 +305,15 @@ TEST(QuestionPack, LoadsIntoAQuestionFileOfEveryQuestionInItsOrder) {
   }
 }
 
-// A caller's first visit to a board whose question file was loaded from the pack: the first
-// question of the pack is asked with its answer masked, and its answer typed in small letters
-// wins.
+TEST(QuestionPack, TheUpkeepCommandLoadsItAsTheMenuItemDoes) {
+  EXPECT_EQ(StarterPackLoadedByTheCommand(), ConvertedStarterPack());
+}
+
+// A caller's first visit to a board whose question file was loaded from the pack with the
+// upkeep command (the same file as the menu item's, above): the first question of the pack is
+// asked with its answer masked, and its answer typed in small letters wins.
 TEST(QuestionPack, AVisitOnTheLoadedPackAsksItsFirstQuestion) {
-  std::string questions = ConvertedStarterPack();
+  std::string questions = StarterPackLoadedByTheCommand();
   ASSERT_GE(questions.size(), 2 * sizeof(QuestionRecord));
   QuestionRecord first = RecordAt(questions, 1);
   std::string answer = first.AnswerText.Get();

@@ -17,6 +17,7 @@
 #include "game/main_flow.h"
 #include "tests/support/door_rig.h"
 #include "tests/support/game_board.h"
+#include "tests/support/installed_units.h"
 #include "tests/support/program_run.h"
 #include "tests/support/tcp_connection.h"
 #include "tests/support/temp_dir.h"
@@ -25,16 +26,19 @@
 namespace brimwold {
 namespace {
 
+using testing::BinFolder;
 using testing::ChildProgram;
+using testing::HaveTool;
+using testing::InstalledUnits;
+using testing::ReadmeLine;
+using testing::Replaced;
+using testing::UnitValue;
+using testing::Words;
 using testing::HaveTmux;
 using testing::ProgramPath;
 using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::TmuxWindow;
-
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
-}
 
 // The game's folder: the configuration (three minutes to answer, the Zell option), one
 // question, the title art and, for a door on a port, the caller of every connection.
@@ -244,26 +248,6 @@ void PlayThroughTheClient(TmuxWindow& window, const TempDir& game) {
 }
 
 // The README's line that begins with `start`, in a block of commands.
-std::string ReadmeLine(const std::string& start) {
-  std::istringstream readme(ReadWholeFile(BRIMWOLD_SOURCE_DIR "/README.md"));
-  for (std::string line; std::getline(readme, line);) {
-    std::size_t at = line.find(start);
-    if (line.rfind("    ", 0) == 0 && at == 4) return line.substr(4);
-  }
-  return "";
-}
-
-std::string Replaced(std::string text, const std::string& what, const std::string& with) {
-  std::size_t at = text.find(what);
-  if (at != std::string::npos) text.replace(at, what.size(), with);
-  return text;
-}
-
-std::string BinFolder() {
-  std::string door = ProgramPath("vorndoor");
-  return door.substr(0, door.rfind('/'));
-}
-
 TEST(DoorOnAPort, TheReadmesSocatLineGivesAWholeVisitThroughTelnet) {
   for (const char* tool : {"tmux", "socat", "telnet"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -285,54 +269,26 @@ TEST(DoorOnAPort, TheReadmesSocatLineGivesAWholeVisitThroughTelnet) {
   PlayThroughTheClient(window, game);
 }
 
-// A unit file's value of `key` ("ExecStart"), empty when it has none.
-std::string UnitValue(const std::string& unit, const std::string& key) {
-  std::istringstream lines(unit);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-  }
-  return "";
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// The systemd units as make install puts them into `prefix`.
-struct InstalledUnits {
-  explicit InstalledUnits(const TempDir& prefix) : folder(prefix / "share/brimwold/systemd") {
-    std::string build = BinFolder() + "/..";
-    int status = std::system(("cmake --install '" + build + "' --prefix '" + prefix.Path() +
-                              "' > '" + (prefix / "install.log") + "'")
-                                 .c_str());
-    EXPECT_EQ(status, 0) << prefix.Read("install.log");
-    socket = ReadWholeFile(folder + "/brimwold.socket");
-    service = ReadWholeFile(folder + "/brimwold@.service");
-  }
-  std::string folder, socket, service;
-};
-
 // systemd's own verifier passes them, and they run the installed door on the socket of each
 // connection.
 TEST(DoorOnAPort, TheInstalledSystemdUnitsAreValid) {
   if (!HaveTool("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
   TempDir prefix;
   InstalledUnits units(prefix);
+  const std::string socket = units.Unit("brimwold.socket");
+  const std::string service = units.Unit("brimwold@.service");
   EXPECT_EQ(std::system(("systemd-analyze verify '" + units.folder + "/brimwold.socket' '" +
                          units.folder + "/brimwold@.service' > '" + (prefix / "verify.log") +
                          "' 2>&1")
                             .c_str()),
             0)
       << prefix.Read("verify.log");
-  EXPECT_EQ(UnitValue(units.socket, "ListenStream"), "2323");
-  EXPECT_EQ(UnitValue(units.socket, "Accept"), "yes");
-  EXPECT_EQ(UnitValue(units.service, "StandardInput"), "socket");
-  EXPECT_EQ(UnitValue(units.service, "StandardOutput"), "socket");
-  EXPECT_EQ(UnitValue(units.service, "WorkingDirectory"), "/var/lib/brimwold");
-  std::vector<std::string> exec = Words(UnitValue(units.service, "ExecStart"));
+  EXPECT_EQ(UnitValue(socket, "ListenStream"), "2323");
+  EXPECT_EQ(UnitValue(socket, "Accept"), "yes");
+  EXPECT_EQ(UnitValue(service, "StandardInput"), "socket");
+  EXPECT_EQ(UnitValue(service, "StandardOutput"), "socket");
+  EXPECT_EQ(UnitValue(service, "WorkingDirectory"), "/var/lib/brimwold");
+  std::vector<std::string> exec = Words(UnitValue(service, "ExecStart"));
   ASSERT_FALSE(exec.empty());
   EXPECT_EQ(exec[0], prefix / "bin/vorndoor") << "the installed door";
 }
@@ -346,7 +302,7 @@ TEST(DoorOnAPort, TheSystemdUnitsGiveAWholeVisitThroughPlink) {
   }
   TempDir prefix;
   InstalledUnits units(prefix);
-  const std::string& service = units.service;
+  const std::string service = units.Unit("brimwold@.service");
   std::vector<std::string> exec = Words(UnitValue(service, "ExecStart"));
   ASSERT_FALSE(exec.empty());
   TempDir game;

@@ -43,6 +43,9 @@ done
 [ -f "$root/usr/share/brimwold/demo/VORN.CNF" ] || fail "no demo board"
 grep -qx 'ExecStart=/usr/bin/vorndoor VORN.CNF door32.sys' "$root/usr/share/brimwold/systemd/brimwold@.service" ||
   fail "the systemd service does not run the packaged door"
+grep -qx 'ExecStart=-/usr/bin/vornutil merge' "$root/usr/share/brimwold/systemd/brimwold-upkeep.service" ||
+  fail "the upkeep service does not run the packaged vornutil"
+[ -f "$root/usr/share/brimwold/systemd/brimwold-upkeep.timer" ] || fail "no upkeep timer"
 [ -f "$root/usr/share/brimwold/questions/starter.txt" ] || fail "no question pack"
 
 dpkg_here -r brimwold > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }

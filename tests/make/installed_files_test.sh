@@ -3,7 +3,7 @@
 # program lands stripped in bin/ and runs from there, its manual page in share/man/man1 reads
 # cleanly with man -l, the demo board is whole under share/brimwold/demo, the boards' wrapper
 # scripts under share/brimwold/doors, the systemd units under share/brimwold/systemd, naming
-# the door where it was installed, and the question pack under share/brimwold/questions.
+# the programs where they were installed, and the question pack under share/brimwold/questions.
 #   installed_files_test.sh BUILD_DIR SOURCE_DIR "PROGRAM..."
 set -euo pipefail
 build=$1 source=$2 programs=$3
@@ -44,3 +44,8 @@ units=$root/share/brimwold/systemd
 grep -qx 'Accept=yes' "$units/brimwold.socket" || fail "brimwold.socket does not accept each connection"
 grep -qx 'ExecStart=/opt/brimwold/bin/vorndoor VORN.CNF door32.sys' "$units/brimwold@.service" \
   || fail "brimwold@.service does not run the installed door: $(grep ExecStart "$units/brimwold@.service")"
+grep -qx 'ExecStart=-/opt/brimwold/bin/vornutil merge' "$units/brimwold-upkeep.service" \
+  || fail "brimwold-upkeep.service does not run the installed vornutil: $(grep ExecStart "$units/brimwold-upkeep.service")"
+grep -q '^ExecStart=/opt/brimwold/bin/vornutil standings ' "$units/brimwold-upkeep.service" \
+  || fail "brimwold-upkeep.service does not write the standings"
+grep -qx 'OnCalendar=\*-\*-\* 04:30:00' "$units/brimwold-upkeep.timer" || fail "brimwold-upkeep.timer is not nightly"

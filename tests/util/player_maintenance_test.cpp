@@ -550,6 +550,60 @@ TEST(DeleteUsers, PlayersNotSeenSinceTheDateArePurgedTheRestRenumbered) {
   ExpectBackAtThePullDown(rig, before);
 }
 
+// The dates compare with the two-digit years read in the century window of the web ladder (80
+// to 99 the 1900s, 00 to 79 the 2000s), not as texts: a cut-off in 2025 purges the players last
+// on in the 1980s and 1990s, and one in 1989 keeps those last on after 2000.
+TEST(DeleteUsers, DatesCompareAcrossTheCentury) {
+  struct Case {
+    const char* lastOn;
+    bool purged;
+  };
+  const struct {
+    int month, day, year;
+    std::vector<Case> players;
+  } cutOffs[] = {
+      {1, 1, 25,
+       {{"891231", true},   // 1989, though "89" sorts after "25"
+        {"990101", true},
+        {"800101", true},   // the sysop's first record
+        {"241231", true},
+        {"250101", false},  // on the very day
+        {"250102", false},
+        {"790101", false},  // 2079
+        {"", true},         // no turn yet: always older
+        {"ABCDEF", false}}},  // edited into no date: compared as the text, as before
+      {6, 15, 89,
+       {{"240101", false},  // 2024, though "24" sorts before "89"
+        {"000101", false},
+        {"890614", true},
+        {"890615", false},
+        {"800101", true},
+        {"", true}}},
+      {1, 1, 80, {{"800101", false}, {"791231", false}, {"", true}}},
+  };
+  for (const auto& cutOff : cutOffs) {
+    SCOPED_TRACE(std::to_string(cutOff.year) + "-" + std::to_string(cutOff.month) + "-" +
+                 std::to_string(cutOff.day));
+    std::vector<PlayerRecord> file;
+    std::vector<PlayerRecord> kept;
+    for (std::size_t i = 0; i < cutOff.players.size(); ++i) {
+      const Case& c = cutOff.players[i];
+      file.push_back(Make({"LAST ON " + std::string(c.lastOn), c.lastOn, static_cast<int>(i + 1)}));
+      if (!c.purged) kept.push_back(file.back());
+    }
+    UtilityRig rig;
+    Prepare(rig, PlayerFileBytes(file));
+    rig.keys.Type("y\r");
+    rig.keys.Type(std::to_string(cutOff.month) + "\r" + std::to_string(cutOff.day) + "\r" +
+                  std::to_string(cutOff.year) + "\r");
+    rig.keys.Type("\rx");
+    EXPECT_FALSE(rig.Run(DeleteUsers));
+    EXPECT_EQ(rig.keys.Queued(), 0u);
+    EXPECT_EQ(Names(rig.dir.Read("VORN.USR")), Names(PlayerFileBytes(kept)));
+    EXPECT_EQ(rig.dir.Read("VORN.USR"), Renumbered(kept));
+  }
+}
+
 TEST(DeleteUsers, NoAtEitherQuestionLeavesThePlayerFileAsItWas) {
   struct Case {
     const char* name;

@@ -63,6 +63,24 @@ TEST(Cp437, TextForUtf8ReadersHasTheUpperHalfAsUnicodeAndControlBytesAsQuestionM
   }
 }
 
+// For a terminal or a pipe: UTF-8 in a UTF-8 locale, otherwise the PC bytes with every byte an
+// 8-bit terminal takes as a control a "?"; one character for each byte either way.
+TEST(Cp437, TextForTheLocale) {
+  struct Case {
+    std::string pc;
+    std::string utf8;
+    std::string other;
+  } cases[] = {
+      {"CAF\x82 \xB0", "CAF\xC3\xA9 \xE2\x96\x91", "CAF? \xB0"},
+      {"\x1b[2J\a\x7f\x9B", "?[2J??\xC2\xA2", "?[2J???"},
+      {"ANN LEE", "ANN LEE", "ANN LEE"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextForLocale(c.pc, true), c.utf8) << c.pc;
+    EXPECT_EQ(TextForLocale(c.pc, false), c.other) << c.pc;
+  }
+}
+
 TEST(Cp437, EveryUpperHalfGlyphMapsBackToItsByte) {
   for (int ch = 0; ch < 256; ++ch) {
     char32_t cp = ch < 0x80 ? static_cast<char32_t>(ch) : Cp437CodePoint(static_cast<std::uint8_t>(ch));

@@ -22,5 +22,22 @@ TEST(WebText, JsonQuotesAndEscapesQuotesBackslashesAndControlCharacters) {
   EXPECT_EQ(JsonQuoted(""), "\"\"");
 }
 
+TEST(WebText, CsvQuotesAFieldThatHoldsACommaAQuoteOrALineEnd) {
+  struct Case {
+    std::string text;
+    std::string field;
+  } cases[] = {
+      {"ANN LEE", "ANN LEE"},
+      {"", ""},
+      {"LEE, ANN", "\"LEE, ANN\""},
+      {"THE \"BOSS\"", "\"THE \"\"BOSS\"\"\""},
+      {"TWO\r\nLINES", "\"TWO\r\nLINES\""},
+      {"ONE\nLF", "\"ONE\nLF\""},
+      {"=1+1 ;'", "=1+1 ;'"},
+      {"CAF\xC3\xA9", "CAF\xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+}
+
 }  // namespace
 }  // namespace brimwold
