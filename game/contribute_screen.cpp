@@ -75,8 +75,15 @@ void ContributeQuestion(Visit& visit) {
   question = CommasToBlanks(question);
   answer = CommasToBlanks(answer);
 
-  StopOnFailure(visit, AppendContribution(door.Files(), visit.Settings.NewQuestionFileName,
-                                          question, answer, door.CallerName));
+  FileFailure appended;
+  {
+    // vornutil's merge empties the file after reading it: a line added in between would be lost.
+    FileLock lock;
+    LockGameFile(visit, lock, visit.Settings.NewQuestionFileName);
+    appended = AppendContribution(door.Files(), visit.Settings.NewQuestionFileName, question,
+                                  answer, door.CallerName);
+  }
+  StopOnFailure(visit, appended);
   EmptyLines(door, 1);
   ColourLine(door, 2, "Thanks for the new question, at least you will get one correct");
   door.PressEnter();

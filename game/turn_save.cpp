@@ -33,9 +33,8 @@ TurnSaved WriteTurn(LayerFiles& files, Ladder& table, const TurnToSave& save) {
 
 // --- the visit's side ---------------------------------------------------------------------------
 
-void LockPlayerFile(Visit& visit, FileLock& lock, std::string_view waiting) {
+void LockGameFile(Visit& visit, FileLock& lock, std::string_view name, std::string_view waiting) {
   DoorLayer& door = visit.door;
-  const std::string& name = visit.Settings.PlayerFileName;
   LockWait wait{door.TheClock()};
   wait.held = [&] {
     if (!waiting.empty()) ColourLine(door, 3, waiting);

@@ -69,11 +69,16 @@ void EmptyLines(DoorLayer& door, int count);
 // A reply of at most `max` characters typed from an empty field.
 std::string ReadReply(DoorLayer& door, std::size_t max);
 
-// Takes the player file's lock for a save or a bulletin. While another node holds it the door
-// waits, telling the caller `waiting` (when not empty) once, its line served; a lock still held
-// after kLockWaitMs ends the door through the fatal path, naming the lock file. Never held
-// while anybody is waited for.
-void LockPlayerFile(Visit& visit, FileLock& lock, std::string_view waiting = {});
+// Takes the lock of a game file another node or a sysop program changes too (the player file
+// for a save or a bulletin, the new-question file for a contribution). While another holds it
+// the door waits, telling the caller `waiting` (when not empty) once, its line served; a lock
+// still held after kLockWaitMs ends the door through the fatal path, naming the lock file.
+// Never held while anybody is waited for.
+void LockGameFile(Visit& visit, FileLock& lock, std::string_view name,
+                  std::string_view waiting = {});
+inline void LockPlayerFile(Visit& visit, FileLock& lock, std::string_view waiting = {}) {
+  LockGameFile(visit, lock, visit.Settings.PlayerFileName, waiting);
+}
 
 // The caller's entry as the turn left it, noted before anything moves the entries.
 void NoteCaller(Visit& visit);

@@ -44,6 +44,7 @@ std::string StringOfChar(char character, int count);
 class FieldEditor {
  public:
   FieldEditor(LocalScreen& screen, Keyboard& keyboard, Clock& clock);
+  Clock& TheClock() { return clock_; }
 
   // Field positions count from the top left corner of this window (1, 1 by default), as a
   // framed window's inside does.

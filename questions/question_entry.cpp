@@ -4,6 +4,7 @@
 
 #include "platform/base/text_utils.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/file_lock.h"
 #include "platform/dos/text_file.h"
 
 namespace brimwold {
@@ -97,6 +98,11 @@ int QuestionEntry::OpenForAppending() {
 
 // Each line goes to the disk as it is confirmed, so a run that is broken off keeps it.
 int QuestionEntry::AppendLine(std::string_view question, std::string_view answer) {
+  // vornutil's merge empties the file after reading it: a line added in between would be lost.
+  FileLock lock;
+  if (int err = lock.Lock(kSysopNewQuestionFile, LockWait{editor_.TheClock()}); err != 0) {
+    return err;
+  }
   // A line that does not fit on the disk is not left there in part.
   if (AppendWhole(file_, SysopQuestionLine(question, answer) + "\r\n") != 0) return kRunErrorWrite;
   if (file_.Sync() != 0) return kRunErrorWrite;

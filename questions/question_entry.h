@@ -28,8 +28,9 @@ class QuestionEntry {
   QuestionEntry(LocalScreen& screen, FieldEditor& editor);
 
   // One entry after another until one with both fields empty. 0 at that orderly end; otherwise
-  // the run-time error number of the file operation that failed (the DOS error, or 101 for a
-  // failed write), with the lines confirmed before it already in the file.
+  // the run-time error number of the file operation that failed (the DOS error, 33 for the
+  // file's lock held by another program all of a 30 s wait, or 101 for a failed write), with
+  // the lines confirmed before it already in the file.
   int Run();
 
  private:

@@ -220,15 +220,18 @@ void VerifyQuestionFile(UtilityContext& utility) {
 void MergeNewQuestionFile(UtilityContext& utility) {
   TextWindows& windows = utility.Windows();
   utility.ClearNonStop();
-  QuestionMerge merge(utility);
+  QuestionMerge merge(utility, utility.TheClock());
   switch (merge.Start()) {
-    case QuestionMerge::Missing::QuestionFile:
+    case QuestionMerge::Begun::NoQuestionFile:
       utility.ErrorBox(kNoQuestionFile);
       return;
-    case QuestionMerge::Missing::NewQuestionFile:
+    case QuestionMerge::Begun::NoNewQuestionFile:
       utility.ErrorBox(kNoNewQuestionFile, kBlackShadow);
       return;
-    case QuestionMerge::Missing::None:
+    case QuestionMerge::Begun::InUse:
+      utility.ErrorBox(kNewQuestionFileInUse);
+      return;
+    case QuestionMerge::Begun::Ready:
       break;
   }
   OpenProgressWindow(windows);
@@ -384,20 +387,28 @@ void WriteQuestionCount(UtilityFiles& files, DosFile& file, QuestionRecord& head
   files.WriteRecord(file, header);
 }
 
-QuestionMerge::Missing QuestionMerge::Start() {
+QuestionMerge::Begun QuestionMerge::Start() {
   // Opened for writing, as the file it adds to: one that may not be written is not replaced.
-  if (questions_.Open(kUtilQuestionFile, OpenMode::ReadWrite) != 0) return Missing::QuestionFile;
+  if (questions_.Open(kUtilQuestionFile, OpenMode::ReadWrite) != 0) return Begun::NoQuestionFile;
   if (int error = newQuestions_.Open(kUtilNewQuestionFile, OpenMode::ReadWrite); error != 0) {
     questions_.Close();
     if (DosFile::Exists(kUtilNewQuestionFile)) files_.RunTimeStop(error);
-    return Missing::NewQuestionFile;
+    return Begun::NoNewQuestionFile;
+  }
+  LockWait wait{clock_};
+  wait.limitMs = waitMs_;
+  if (int error = newQuestionsLock_.Lock(kUtilNewQuestionFile, wait); error != 0) {
+    questions_.Close();
+    newQuestions_.Close();
+    if (error == kDosLockViolation) return Begun::InUse;
+    files_.RunTimeStop(error);
   }
   files_.CheckFile(merged_.Begin(kUtilQuestionFile));
   for (const QuestionRecord& record : ReadAllRecords(files_, questions_)) {
     files_.WriteRecord(merged_, record);
   }
   questions_.Close();
-  return Missing::None;
+  return Begun::Ready;
 }
 
 int QuestionMerge::Finish(const std::function<void(int)>& merged) {
@@ -418,6 +429,7 @@ int QuestionMerge::Finish(const std::function<void(int)>& merged) {
   files_.CheckFile(newQuestions_.Seek(0));
   files_.CheckFile(newQuestions_.TruncateHere());
   newQuestions_.Close();
+  newQuestionsLock_.Release();
   return count;
 }
 

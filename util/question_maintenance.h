@@ -12,7 +12,9 @@
 #include <string_view>
 
 #include "game/records/question_record.h"
+#include "platform/base/clock.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/file_lock.h"
 #include "platform/dos/file_rewrite.h"
 #include "platform/dos/text_file.h"
 #include "util/utility_context.h"
@@ -50,6 +52,8 @@ QuestionLine ParseQuestionLine(std::string_view line);
 inline constexpr std::string_view kNoQuestionFile = "Could not find QUESTION.DAT file";
 inline constexpr std::string_view kNoNewQuestionFile = "Could not find NEW_QUES.DAT file";
 inline constexpr std::string_view kNoQuestionTextFile = "Could not find QUESTION.TXT file";
+inline constexpr std::string_view kNewQuestionFileInUse =
+    "NEW_QUES.DAT in use on another node: nothing was merged";
 
 // Verify Question file's recount, on the open question file once its header record is read
 // (a file too short for one keeps a cleared header): the records behind the header counted to
@@ -61,18 +65,24 @@ void WriteQuestionCount(UtilityFiles& files, DosFile& file, QuestionRecord& head
 
 // Merge New Question file's file work, in its two steps around the item's progress window. The
 // merged question file is written whole beside the old one and put in place first; the
-// new-question file is emptied right after, through the handle it was read with.
+// new-question file is emptied right after, through the handle it was read with. From the read
+// to the emptying the new-question file's lock is held (nothing is waited for in between), so a
+// caller's contribution or a vornques entry written meanwhile waits and is never emptied away
+// unmerged.
 class QuestionMerge {
  public:
-  enum class Missing { None, QuestionFile, NewQuestionFile };
+  enum class Begun { Ready, NoQuestionFile, NoNewQuestionFile, InUse };
 
-  explicit QuestionMerge(UtilityFiles& files) : files_(files) {}
+  QuestionMerge(UtilityFiles& files, Clock& clock, int waitMs = kLockWaitMs)
+      : files_(files), clock_(clock), waitMs_(waitMs) {}
 
-  // Opens question.dat and new_ques.dat and begins the merged question file with the records
-  // of question.dat; which one is missing, when one is (nothing is then written). A
-  // new_ques.dat that is there but cannot be opened for writing stops the run before anything
-  // changes, so merged questions are never left waiting to be merged a second time.
-  Missing Start();
+  // Opens question.dat and new_ques.dat, takes new_ques.dat's lock (waiting while a door or
+  // vornques adds a line) and begins the merged question file with the records of question.dat;
+  // what kept it from starting, when something did (nothing is then written): a missing file,
+  // or new_ques.dat's lock held all the wait. A new_ques.dat that is there but cannot be
+  // opened for writing stops the run before anything changes, so merged questions are never
+  // left waiting to be merged a second time.
+  Begun Start();
   // Appends a question for every line of new_ques.dat that holds a question or an answer
   // (`merged` sees the count so far), puts the merged file in place when there was one, and
   // empties new_ques.dat. The number of questions merged.
@@ -80,8 +90,11 @@ class QuestionMerge {
 
  private:
   UtilityFiles& files_;
+  Clock& clock_;
+  int waitMs_;
   DosFile questions_;
   DosFile newQuestions_;
+  FileLock newQuestionsLock_;
   FileRewrite merged_;
 };
 

@@ -45,11 +45,13 @@ const std::string_view kUpkeepHelp =
     "                            and settings of VORN.CNF (or FILE)\n"
     "In place of VORNUTIL.cfg's lines: --user-file FILE (the commands of the player file)\n"
     "and --pcboard-dir DIR (verify-users). --wait SECONDS: how long a command that changes\n"
-    "the player file, or standings, waits for its lock while a door saves (30).\n"
+    "the player file, or standings, waits for its lock while a door saves, and merge for\n"
+    "new_ques.dat's while a caller's question is added (30).\n"
     "A command prints one summary line (list and questions: the listing) and never waits\n"
     "for a key. Exit status: 0 done; 1 a missing file or a bad option, the reason on\n"
-    "standard error, nothing written; 75 the player file in use, nothing written (cron\n"
-    "may try again later); or a run-time error's number after its report.\n";
+    "standard error, nothing written; 75 the player file (merge: new_ques.dat) in use,\n"
+    "nothing written (cron may try again later); or a run-time error's number after its\n"
+    "report.\n";
 
 namespace {
 
@@ -151,13 +153,18 @@ class Upkeep {
   }
 
   int Merge() {
-    QuestionMerge merge(files_);
+    QuestionMerge merge(files_, run_.clock, args_.waitMs);
     switch (merge.Start()) {
-      case QuestionMerge::Missing::QuestionFile:
+      case QuestionMerge::Begun::NoQuestionFile:
         return Fail(kNoQuestionFile);
-      case QuestionMerge::Missing::NewQuestionFile:
+      case QuestionMerge::Begun::NoNewQuestionFile:
         return Fail(kNoNewQuestionFile);
-      case QuestionMerge::Missing::None:
+      case QuestionMerge::Begun::InUse:
+        Fail(std::string(kNewQuestionFileInUse) + ": another program held its lock " +
+             FileLock::LockFileName(kUtilNewQuestionFile) + " for the whole wait of " +
+             std::to_string(args_.waitMs / 1000) + " s; try again later");
+        return kUpkeepInUse;
+      case QuestionMerge::Begun::Ready:
         break;
     }
     const int merged = merge.Finish();
@@ -493,7 +500,7 @@ class Upkeep {
 };
 
 constexpr Command kCommands[] = {
-    {"merge", 0, false, &Upkeep::Merge},
+    {"merge", kWait, false, &Upkeep::Merge},
     {"recount", 0, false, &Upkeep::RecountCommand},
     {"to-text", kFile, false, &Upkeep::ToText},
     {"from-text", kFile, false, &Upkeep::FromText},

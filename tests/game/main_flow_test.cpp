@@ -577,6 +577,39 @@ TEST(Visit, AQuestionPointerAnotherNodeMovedOnAlreadyIsNotMovedAgain) {
   EXPECT_NE(p.sent.find("WHAT IS THE CAPITAL OF FRANCE"), std::string::npos);
 }
 
+// vornutil's merge holds the new-question file's lock from reading it to emptying it: a
+// question contributed meanwhile waits for it and lands in the emptied file, never lost.
+TEST(Visit, AContributionWaitsWhileTheNewQuestionFileIsMerged) {
+  GameBoard game = VisitBoard();
+  game.files["NEW_QUES.DAT"] = "";
+  FileLock merge;
+  bool released = false;
+  std::int64_t confirmedAt = -1;
+  std::string atRelease;
+  std::string script(kWonTurn.substr(0, kWonTurn.size() - 4));  // to the offer of a question
+  script += "y\rwho, me?\ryou, yes\ry\r\rn\r";
+  Played p = PlayBeside(game, script, [&](DoorRig& rig, std::int64_t tick) {
+    if (released) return;
+    ASSERT_EQ(merge.TryLock("NEW_QUES.DAT"), 0);
+    if (confirmedAt < 0 && rig.Sent().find("Is this correct ? (Y or n)") != std::string::npos) {
+      confirmedAt = tick;
+    }
+    if (confirmedAt >= 0 && tick - confirmedAt >= 3000) {
+      atRelease = rig.dir.Read("NEW_QUES.DAT");
+      merge.Release();
+      released = true;
+    }
+  });
+  ASSERT_EQ(p.code, 0);
+  EXPECT_FALSE(p.cutShort);
+  EXPECT_TRUE(released);
+  EXPECT_EQ(atRelease, "");  // nothing was written while the merge held the file
+  EXPECT_EQ(p.File("NEW_QUES.DAT"), "WHO  ME?,YOU  YES,JOHN SMITH\r\n");
+  EXPECT_NE(p.sent.find("Thanks for the new question"), std::string::npos);
+  FileLock after;
+  EXPECT_EQ(after.TryLock("NEW_QUES.DAT"), 0);
+}
+
 TEST(Visit, ACallerWhoFindsNoRoomOnTheLadderAnotherNodeSavedChangesNothing) {
   GameBoard game = VisitBoard();
   game.files["VORN.USR"] = PlayerFileBytes({Player("ANNA", "QUILL", "800101", 1, 2500)});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/file_lock.h"
 #include "tests/questions/editor_keys.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_keyboard.h"
@@ -230,6 +231,36 @@ TEST_F(QuestionEntryTest, EachLineIsInTheFileAsSoonAsItIsConfirmed) {
   EXPECT_EQ(fileAtRead[6], "A,B,Sysop\r\n");
 }
 
+// vornutil's merge holds new_ques.dat's lock from reading the file to emptying it: an entry
+// confirmed meanwhile waits for it, and only a lock held all the 30 s wait stops the run.
+TEST_F(QuestionEntryTest, AConfirmedEntryWaitsForTheMergesLock) {
+  const std::string before = "OLD,ONE,Bob\r\n";
+  dir.Write("new_ques.dat", before);
+  FileLock merge;
+  ASSERT_EQ(merge.TryLock("new_ques.dat"), 0);
+  std::int64_t heldFrom = -1;
+  clock.onWait = [&](std::int64_t tick) {
+    if (heldFrom < 0) heldFrom = tick;
+    if (tick - heldFrom >= 200) merge.Release();  // the merge is done
+  };
+  Entry("q", "a");
+  Type("y\r");
+  EndRun();
+  EXPECT_EQ(entry.Run(), 0);
+  clock.onWait = nullptr;
+  EXPECT_EQ(File(), before + "Q,A,Sysop\r\n");
+
+  ASSERT_EQ(merge.TryLock("new_ques.dat"), 0);  // a merge that hangs
+  FakeKeyboard script(clock);
+  script.PushText("r\rb\ry\r\r\r");
+  FieldEditor e(screen, script, clock);
+  QuestionEntry run(screen, e);
+  const std::int64_t start = clock.Tick();
+  EXPECT_EQ(run.Run(), kDosLockViolation);
+  EXPECT_GE(clock.Tick() - start, kLockWaitMs);
+  EXPECT_EQ(File(), before + "Q,A,Sysop\r\n");
+}
+
 TEST_F(QuestionEntryTest, FileFailuresAreRunTimeErrors) {
   {
     // A folder of that name can be neither opened nor created.
@@ -240,13 +271,17 @@ TEST_F(QuestionEntryTest, FileFailuresAreRunTimeErrors) {
   }
   {
     // A full disk: the write of a confirmed line fails.
-    ASSERT_EQ(::symlink("/dev/full", (dir / "new_ques.dat").c_str()), 0);
+    dir.Write("new_ques.dat", "");
     FakeKeyboard script(clock);
     script.PushText("q\ra\ry\r\r\r");
     FieldEditor e(screen, script, clock);
     QuestionEntry run(screen, e);
-    EXPECT_EQ(run.Run(), kRunErrorWrite);
+    {
+      testing::FileSizeLimit full(0);
+      EXPECT_EQ(run.Run(), kRunErrorWrite);
+    }
     EXPECT_EQ(script.Queued(), 2u);  // it stopped at once, before another entry
+    EXPECT_EQ(File(), "");
     ::unlink((dir / "new_ques.dat").c_str());
   }
   {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_error.h"
+#include "platform/dos/file_lock.h"
 #include "tests/util/utility_rig.h"
 
 namespace brimwold {
@@ -236,6 +238,35 @@ TEST(MergeNewQuestionFile, OnlyBlankLinesLeaveTheQuestionFileAsItWas) {
   EXPECT_EQ(rig.dir.Read("question.dat"), pool);
   EXPECT_EQ(rig.dir.Read("new_ques.dat"), "");
   EXPECT_FALSE(rig.EverShown("Merging record"));
+}
+
+// A door adds a caller's question to new_ques.dat, vornques the sysop's: one written between
+// the merge's read and its emptying would be lost, so the merge holds the file's lock (under
+// whichever case its name is written) from the one to the other, and a lock another program
+// keeps all the wait is a file in use.
+TEST(MergeNewQuestionFile, HoldsTheNewQuestionFilesLockFromTheReadToTheEmptying) {
+  QuestionRig rig;
+  const std::string pool = Pool("1", {{"Q1", "A1"}});
+  rig.dir.Write("question.dat", pool);
+  rig.dir.Write("new_ques.dat", "Q,A,Sysop\r\n");
+  {
+    QuestionMerge merge(rig.utility, rig.clock);
+    ASSERT_EQ(merge.Start(), QuestionMerge::Begun::Ready);
+    FileLock door;
+    EXPECT_EQ(door.TryLock("NEW_QUES.DAT"), kDosLockViolation);
+    EXPECT_EQ(merge.Finish(), 1);
+    EXPECT_EQ(door.TryLock("NEW_QUES.DAT"), 0);
+  }
+  rig.dir.Write("new_ques.dat", "R,B,Sysop\r\n");
+  const std::string merged = rig.dir.Read("question.dat");
+  FileLock hung;
+  ASSERT_EQ(hung.TryLock("NEW_QUES.DAT"), 0);
+  QuestionMerge merge(rig.utility, rig.clock, 2000);
+  const std::int64_t start = rig.clock.Tick();
+  EXPECT_EQ(merge.Start(), QuestionMerge::Begun::InUse);
+  EXPECT_GE(rig.clock.Tick() - start, 2000);
+  EXPECT_EQ(rig.dir.Read("question.dat"), merged);
+  EXPECT_EQ(rig.dir.Read("new_ques.dat"), "R,B,Sysop\r\n");
 }
 
 TEST(MergeNewQuestionFile, ANewQuestionFileThatCannotBeEmptiedStopsBeforeAnythingChanges) {

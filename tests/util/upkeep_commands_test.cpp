@@ -257,6 +257,34 @@ TEST(UpkeepCommands, APlayerFileInUseIsLeftAloneWith75AfterTheWait) {
   }
 }
 
+// merge waits while a door or vornques adds a line to new_ques.dat; a lock kept all the wait
+// is a file in use, 75.
+TEST(UpkeepCommands, AMergeWaitsForTheNewQuestionFilesLock) {
+  TempDir dir;
+  CopyDemoBoard(dir);
+  FileLock door;
+  ASSERT_EQ(door.TryLock(dir / "NEW_QUES.DAT"), 0);
+  const Files before = FolderFiles(dir);
+  {
+    FakeClock clock;
+    CommandRun run = RunIn(dir, {"merge", "--wait", "5"}, clock);
+    EXPECT_EQ(run.status, 75);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("NEW_QUES.DAT in use on another node: nothing was merged"),
+              std::string::npos)
+        << run.err;
+    EXPECT_GE(clock.Tick(), 5000);
+    EXPECT_TRUE(FolderFiles(dir) == before) << "changed:" << Differences(FolderFiles(dir), before);
+  }
+  FakeClock clock;
+  clock.onWait = [&](std::int64_t tick) {
+    if (tick >= 300) door.Release();  // the caller's question is written
+  };
+  CommandRun run = RunIn(dir, {"merge"}, clock);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "merged 3 questions; question.dat holds 69\n");
+}
+
 TEST(UpkeepCommands, AWrongCommandLineOrAMissingFileIs1WithTheReasonAndNothingWritten) {
   const auto nothing = [](const TempDir&) {};
   const struct {
@@ -516,7 +544,7 @@ TEST(VornutilCommands, TheProgramsExitStatusAndItsTwoStreams) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("  purge --before YYYY-MM-DD [--dry-run]\n"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("75 the player file in use"), std::string::npos);
+  EXPECT_NE(run.out.find("75 the player file (merge: new_ques.dat) in use"), std::string::npos);
 }
 
 // --- the nightly upkeep of the README and of the systemd units ----------------------------------
