@@ -129,18 +129,15 @@ std::string VisitBytes() {
 // What a terminal of 80 x 25 shows after `bytes`.
 std::string Rendered(const TempDir& dir, const std::string& bytes) {
   const std::string file = dir / "stream";
-  std::remove((file + ".done").c_str());
   std::ofstream(file, std::ios::binary) << bytes;
-  TmuxWindow terminal(dir.Path(), "cat '" + file + "' && touch '" + file + ".done'; exec sleep 60");
-  for (int waited = 0; !dir.Exists("stream.done") && waited < 5000; waited += 20) {
+  // The window's title, set behind the stream, says the terminal has taken all of it: a screen
+  // that merely stays as it is for a while may be a busy machine's half-drawn one.
+  TmuxWindow terminal(dir.Path(), "cat '" + file + "' && printf '\\033]2;rendered\\033\\\\'; exec sleep 60");
+  for (int waited = 0; terminal.Title() != "rendered" && waited < 20000; waited += 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // The terminal has taken what cat wrote once its screen stays as it is.
-  std::string screen = terminal.Screen();
-  for (std::string again;; screen = again) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if ((again = terminal.Screen()) == screen) return screen;
-  }
+  EXPECT_EQ(terminal.Title(), "rendered") << "the terminal never took the whole stream";
+  return terminal.Screen();
 }
 
 TEST(CallerScreens, EveryScreenOfAVisitStartsAtTheTopOfAVt100) {

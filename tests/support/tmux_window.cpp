@@ -58,6 +58,12 @@ std::string TmuxWindow::Row(int row) {
   return screen.substr(at, screen.find('\n', at) - at);
 }
 
+std::string TmuxWindow::Title() {
+  std::string title = Tmux("display -p '#{pane_title}'");
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
 std::string TmuxWindow::Cursor() {
   std::string at = Tmux("display -p '#{e|+:#{cursor_x},1},#{e|+:#{cursor_y},1}'");
   return at.substr(0, at.find('\n'));

@@ -22,6 +22,9 @@ class TmuxWindow {
   std::string Row(int row);  // 1-based
   bool Shows(const std::string& text, int timeoutMs = 5000);
   std::string Cursor();  // "column,row", 1-based
+  // The title the program gave the window (OSC 2): the terminal has taken every byte the
+  // program wrote before it, so a program can mark the end of its output without drawing.
+  std::string Title();
   // The program receives SIGWINCH as from a real terminal.
   void Resize(int columns, int rows);
 
