@@ -67,4 +67,41 @@ class MemoryLine final : public SerialLine {
   NeverReady never_;
 };
 
+// Offers the input's bytes to `line` as the send ring does (what the line did not take is
+// offered again, first), `wire` taking up to `maxRoom - 1` bytes a write, and then the rest
+// with room to spare. What the line took, in order: what the far end must make of the wire.
+template <class Line>
+std::string WriteAsTheSendRingDoes(Line& line, MemoryLine& wire, InputBytes& in, int maxRoom) {
+  std::string queued, meant;
+  auto offer = [&] {
+    std::size_t taken =
+        line.Write(reinterpret_cast<const std::uint8_t*>(queued.data()), queued.size());
+    FUZZ_CHECK(taken <= queued.size());
+    meant += queued.substr(0, taken);
+    queued.erase(0, taken);
+    return taken;
+  };
+  while (!in.Empty()) {
+    queued += in.Take(1 + in.Next() % 64);
+    wire.room = in.Next() % maxRoom;
+    offer();
+  }
+  wire.room = -1;
+  while (!queued.empty()) FUZZ_CHECK(offer() > 0);
+  return meant;
+}
+
+// Everything `decoder` reads, until it has given nothing four times over.
+template <class Line>
+std::string ReadAll(Line& decoder) {
+  std::string got;
+  std::uint8_t buffer[256];
+  for (int idle = 0; idle < 4;) {
+    std::size_t n = decoder.Read(buffer, sizeof buffer);
+    got.append(reinterpret_cast<char*>(buffer), n);
+    idle = n == 0 ? idle + 1 : 0;
+  }
+  return got;
+}
+
 }  // namespace brimwold::fuzz

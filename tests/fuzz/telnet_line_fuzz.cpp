@@ -14,6 +14,8 @@ using namespace brimwold;
 using namespace brimwold::telnet;
 using fuzz::InputBytes;
 using fuzz::MemoryLine;
+using fuzz::ReadAll;
+using fuzz::WriteAsTheSendRingDoes;
 
 // What a decoder gives for bytes a TelnetLine sent: IAC IAC is one 255, a CR NUL or CR LF one CR.
 std::string AsDecoded(const std::string& bytes) {
@@ -70,33 +72,11 @@ void Sending(InputBytes& in) {
   auto owned = std::make_unique<MemoryLine>();
   MemoryLine& wire = *owned;
   TelnetLine line(std::move(owned), TelnetStart::Negotiated);
-  // As the send ring does: what the line did not take is offered again, first.
-  std::string queued, meant;
-  while (!in.Empty()) {
-    queued += in.Take(1 + in.Next() % 64);
-    wire.room = in.Next() % 8;
-    std::size_t taken = line.Write(reinterpret_cast<const std::uint8_t*>(queued.data()), queued.size());
-    FUZZ_CHECK(taken <= queued.size());
-    meant += queued.substr(0, taken);
-    queued.erase(0, taken);
-  }
-  wire.room = -1;
-  while (!queued.empty()) {
-    std::size_t taken = line.Write(reinterpret_cast<const std::uint8_t*>(queued.data()), queued.size());
-    FUZZ_CHECK(taken > 0);
-    meant += queued.substr(0, taken);
-    queued.erase(0, taken);
-  }
+  const std::string meant = WriteAsTheSendRingDoes(line, wire, in, 8);
   auto decoderWire = std::make_unique<MemoryLine>();
   decoderWire->incoming = wire.sent;
   TelnetLine decoder(std::move(decoderWire), TelnetStart::Negotiated);
-  std::string got;
-  std::uint8_t buffer[256];
-  for (int idle = 0; idle < 4;) {
-    std::size_t n = decoder.Read(buffer, sizeof buffer);
-    got.append(reinterpret_cast<char*>(buffer), n);
-    idle = n == 0 ? idle + 1 : 0;
-  }
+  const std::string got = ReadAll(decoder);
   FUZZ_CHECK(got == AsDecoded(meant));
 }
 

@@ -11,6 +11,8 @@ namespace {
 using namespace brimwold;
 using fuzz::InputBytes;
 using fuzz::MemoryLine;
+using fuzz::ReadAll;
+using fuzz::WriteAsTheSendRingDoes;
 
 void Receiving(InputBytes& in) {
   auto owned = std::make_unique<MemoryLine>();
@@ -34,33 +36,11 @@ void RoundTrip(InputBytes& in) {
   auto owned = std::make_unique<MemoryLine>();
   MemoryLine& wire = *owned;
   Utf8Line line(std::move(owned));
-  // As the send ring does: what the line did not take is offered again, first.
-  std::string queued, meant;
-  while (!in.Empty()) {
-    queued += in.Take(1 + in.Next() % 64);
-    wire.room = in.Next() % 6;
-    std::size_t taken = line.Write(reinterpret_cast<const std::uint8_t*>(queued.data()), queued.size());
-    FUZZ_CHECK(taken <= queued.size());
-    meant += queued.substr(0, taken);
-    queued.erase(0, taken);
-  }
-  wire.room = -1;
-  while (!queued.empty()) {
-    std::size_t taken = line.Write(reinterpret_cast<const std::uint8_t*>(queued.data()), queued.size());
-    FUZZ_CHECK(taken > 0);
-    meant += queued.substr(0, taken);
-    queued.erase(0, taken);
-  }
+  const std::string meant = WriteAsTheSendRingDoes(line, wire, in, 6);
   auto decoderWire = std::make_unique<MemoryLine>();
   decoderWire->incoming = wire.sent;
   Utf8Line decoder(std::move(decoderWire));
-  std::string got;
-  std::uint8_t buffer[256];
-  for (int idle = 0; idle < 4;) {
-    std::size_t n = decoder.Read(buffer, sizeof buffer);
-    got.append(reinterpret_cast<char*>(buffer), n);
-    idle = n == 0 ? idle + 1 : 0;
-  }
+  const std::string got = ReadAll(decoder);
   // Every PC character has a glyph of its own, and only the control range's glyphs are not
   // taken back: those bytes travel as themselves.
   FUZZ_CHECK(got == meant);
