@@ -16,12 +16,7 @@ int DaysInMonth(int year, int month) {
 
 short Waitable::WaitEvents() const { return POLLIN; }
 
-LocalTime SystemClock::Now() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  tm parts;
-  time_t seconds = tv.tv_sec;
-  localtime_r(&seconds, &parts);
+LocalTime LocalTimeOf(const std::tm& parts, int millisecond) {
   LocalTime t;
   t.year = parts.tm_year + 1900;
   t.month = parts.tm_mon + 1;
@@ -29,8 +24,17 @@ LocalTime SystemClock::Now() {
   t.hour = parts.tm_hour;
   t.minute = parts.tm_min;
   t.second = parts.tm_sec;
-  t.millisecond = static_cast<int>(tv.tv_usec / 1000);
+  t.millisecond = millisecond;
   return t;
+}
+
+LocalTime SystemClock::Now() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  tm parts;
+  time_t seconds = tv.tv_sec;
+  localtime_r(&seconds, &parts);
+  return LocalTimeOf(parts, static_cast<int>(tv.tv_usec / 1000));
 }
 
 std::int64_t SystemClock::Tick() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <span>
@@ -25,6 +26,9 @@ struct LocalTime {
 
 // The days of a month of the Gregorian calendar (February 29 in a leap year).
 int DaysInMonth(int year, int month);
+
+// The calendar fields of `parts` (as localtime_r or gmtime_r fill them in) and `millisecond`.
+LocalTime LocalTimeOf(const std::tm& parts, int millisecond);
 
 // Something a wait can end on: a descriptor to poll or, for a stand-in, the tick at which it
 // will have something. BeforeWait runs just before the program blocks (the local screen draws

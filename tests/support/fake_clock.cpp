@@ -30,15 +30,7 @@ LocalTime FakeClock::Now() {
   time_t seconds = static_cast<time_t>(ms / 1000);
   tm parts;
   gmtime_r(&seconds, &parts);
-  LocalTime t;
-  t.year = parts.tm_year + 1900;
-  t.month = parts.tm_mon + 1;
-  t.day = parts.tm_mday;
-  t.hour = parts.tm_hour;
-  t.minute = parts.tm_min;
-  t.second = parts.tm_sec;
-  t.millisecond = static_cast<int>(ms % 1000);
-  return t;
+  return LocalTimeOf(parts, static_cast<int>(ms % 1000));
 }
 
 void FakeClock::Wait(int ms, std::span<Waitable* const> sources) {
