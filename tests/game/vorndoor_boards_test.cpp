@@ -110,6 +110,21 @@ std::string DoorSys(std::size_t count) {
 const std::string kDoor32Local = Lines({"0", "0", "0", "Test BBS", "2", "John Smith", "Johnny",
                                         "10", "120", "0", "1"});
 
+// A visit of the caller the drop files of `folder` name, on a pseudo-terminal: a won challenge,
+// no question, no review. `sent` is what reached the caller's line.
+void PlayAWonTurn(const Board& board, const std::string& folder, std::string* sent = nullptr) {
+  Pty line;
+  line.CloseSlave();
+  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", folder}, board.dir.Path(),
+                    {"TSLCOM1=" + line.SlaveName()}, -1, -1);
+  Caller caller(line);
+  PlayAChallenge(caller, "\r");
+  EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
+  EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
+  ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
+  if (sent) *sent = line.Output();
+}
+
 struct BoardCase {
   const char* what;
   std::map<std::string, std::string> dropFiles;  // empty: the full PCBoard set
@@ -127,15 +142,7 @@ TEST_P(DoorOnABoard, AWholeChallengeWithThePlayersFileWrittenAndTheBoardsFilesAs
   if (dropFiles.count("PCBOARD.SYS")) dropFiles["PCBOARD.SYS"] = board.dir.Read("PCB/PCBOARD.SYS");
   if (!dropFiles.empty()) board.OnlyDropFiles(dropFiles);
   std::map<std::string, std::string> before = FolderFiles(board.dir, "PCB");
-  Pty line;
-  line.CloseSlave();
-  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", param.parameter}, board.dir.Path(),
-                    {"TSLCOM1=" + line.SlaveName()}, -1, -1);
-  Caller caller(line);
-  PlayAChallenge(caller, "\r");
-  EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
-  EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
-  ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
+  ASSERT_NO_FATAL_FAILURE(PlayAWonTurn(board, param.parameter));
   ExpectTheCallerWon(board);
   std::map<std::string, std::string> after = FolderFiles(board.dir, "PCB");
   if (param.dropFiles.empty() || param.dropFiles.count("PCBOARD.SYS")) {
@@ -195,30 +202,13 @@ TEST(DoorOnABoardsNames, NothingOfANameWithEscapesReachesAnotherCallerOrAFile) {
       Lines({"0", "0", "0", "Test BBS", "5", "\x1b]0;owned\x07\x1b[2JMal\x7f\x9b\x85ory Eve\x1b[5m",
              "", "10", "120", "0", "1"});
   board.dir.Write("PCB2/DOOR32.SYS", door32);
-  {
-    // The named caller takes the top from the sysop.
-    Pty line;
-    line.CloseSlave();
-    ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB2"}, board.dir.Path(),
-                      {"TSLCOM1=" + line.SlaveName()}, -1, -1);
-    Caller caller(line);
-    PlayAChallenge(caller, "\r");
-    EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
-    EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
-    ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
-  }
+  // The named caller takes the top from the sysop.
+  ASSERT_NO_FATAL_FAILURE(PlayAWonTurn(board, "PCB2"));
   // JOHN SMITH sees the name in the standings, the offer and the challenge.
-  Pty line;
-  line.CloseSlave();
-  ChildProgram door({ProgramPath("vorndoor"), "DOOR.CNF", "PCB"}, board.dir.Path(),
-                    {"TSLCOM1=" + line.SlaveName()}, -1, -1);
-  Caller caller(line);
-  PlayAChallenge(caller, "\r");
-  EXPECT_TRUE(caller.Answer("Would you like to enter a question?", "n\r"));
-  EXPECT_TRUE(caller.Answer("Point Standings", "n\r"));
-  ASSERT_EQ(door.Wait(15000), 0) << line.Output() << board.dir.Read("$door.err");
+  std::string sent;
+  ASSERT_NO_FATAL_FAILURE(PlayAWonTurn(board, "PCB", &sent));
   const std::string name = "]0;OWNED[2JMALORY EVE[5M";
-  std::string seen = WithoutTheDoorsControls(line.Output());
+  std::string seen = WithoutTheDoorsControls(sent);
   EXPECT_NE(seen.find("You have challenged " + name), std::string::npos) << seen;
   EXPECT_NE(seen.find("EVE[5M    "), std::string::npos) << "the pyramid";
   EXPECT_FALSE(HoldsAControlByte(seen)) << ::testing::PrintToString(seen);
