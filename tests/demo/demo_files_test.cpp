@@ -17,6 +17,7 @@
 #include "game/records/question_record.h"
 #include "platform/base/record_fields.h"
 #include "platform/dos/dos_path.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold {
@@ -30,17 +31,7 @@ constexpr std::size_t kPcboardSys = 128;
 constexpr std::size_t kNodeRecord = 53;
 constexpr std::size_t kCallerLogLine = 62;
 
-// The source tree: BRIMWOLD_SOURCE when the test runner sets it, else found from this file's
-// own path (the build names sources by absolute path).
-std::string SourceDir() {
-  if (const char* source = std::getenv("BRIMWOLD_SOURCE"); source != nullptr && *source != '\0') {
-    return source;
-  }
-  std::filesystem::path self(__FILE__);
-  return self.parent_path().parent_path().parent_path().string();
-}
-
-std::string BoardDir() { return SourceDir() + "/demo/board"; }
+std::string BoardDir() { return testing::SourcePath("demo/board"); }
 
 std::string BoardFile(std::string_view name) { return BoardDir() + "/" + std::string(name); }
 

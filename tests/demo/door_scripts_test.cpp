@@ -19,8 +19,7 @@ using testing::ProgramPath;
 using testing::TempDir;
 
 std::string ScriptPath(const std::string& name) {
-  const char* source = std::getenv("BRIMWOLD_SOURCE");
-  return std::string(source != nullptr ? source : BRIMWOLD_SOURCE_DIR) + "/demo/doors/" + name;
+  return testing::SourcePath("demo/doors/" + name);
 }
 
 const char kDoor32[] = "2\r\n5\r\n38400\r\nBBS\r\n2\r\nJohn Smith\r\nJohnny\r\n10\r\n60\r\n0\r\n1\r\n";

@@ -18,6 +18,7 @@
 #include "platform/base/record_fields.h"
 #include "platform/dos/text_file.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/util/utility_rig.h"
 #include "tests/support/fake_clock.h"
@@ -31,8 +32,8 @@ using testing::ReadWholeFile;
 
 constexpr std::string_view kStarter = "starter.txt";
 
-std::string PackDir() { return BRIMWOLD_SOURCE_DIR "/demo/questions"; }
-std::string BoardDir() { return BRIMWOLD_SOURCE_DIR "/demo/board"; }
+std::string PackDir() { return testing::SourcePath("demo/questions"); }
+std::string BoardDir() { return testing::SourcePath("demo/board"); }
 
 // The category files: every text file of the pack but the whole pack, by name.
 std::vector<std::string> CategoryNames() {
@@ -245,7 +246,7 @@ TEST(QuestionPack, TheStarterPackIsTheCategoriesTakenInTurn) {
 TEST(QuestionPack, TheReadmeListsEveryFileWithItsCount) {
   std::vector<PackFile> files = Categories();
   files.push_back(Starter());
-  std::string readme = ReadWholeFile(BRIMWOLD_SOURCE_DIR "/README.md");
+  std::string readme = ReadWholeFile(testing::SourcePath("README.md"));
   for (const PackFile& file : files) {
     std::size_t row = readme.find("\n| `" + file.name + "` |");
     ASSERT_NE(row, std::string::npos) << file.name << " is not in the README's table";

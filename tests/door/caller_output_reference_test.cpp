@@ -12,6 +12,7 @@
 
 #include "door/door_layer.h"
 #include "tests/support/door_rig.h"
+#include "tests/support/program_run.h"
 
 namespace brimwold {
 namespace {
@@ -149,7 +150,7 @@ struct Case {
   std::vector<Step> steps;
 };
 
-std::string ReferenceDir() { return BRIMWOLD_SOURCE_DIR "/tests/door/output_reference"; }
+std::string ReferenceDir() { return testing::SourcePath("tests/door/output_reference"); }
 
 // Where a failing run leaves what it produced: beside the build's bin/ folder, else in the
 // folder the test was started in.

@@ -252,8 +252,7 @@ TEST(DoorProgram, FullRemoteVisitFromAMissingPlayerFileAndTheSecondCallOfTheDay)
 // The demo board copied to dir/board; the command that plays LOCAL on it and then shows the exit
 // status and the terminal's settings.
 std::string LocalPlayOnTheDemoBoard(const TempDir& dir) {
-  const char* source = std::getenv("BRIMWOLD_SOURCE");
-  std::string board = std::string(source != nullptr ? source : BRIMWOLD_SOURCE_DIR) + "/demo/board";
+  const std::string board = testing::SourcePath("demo/board");
   std::filesystem::copy(board, dir / "board", std::filesystem::copy_options::recursive);
   return "cd '" + dir.Path() + "/board' && '" + ProgramPath("vorndoor") +
          "' VORN.CNF pcboard LOCAL; echo EXIT=$?; stty -a; sleep 60";

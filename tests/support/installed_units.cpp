@@ -14,7 +14,7 @@ bool HaveTool(const std::string& name) {
 }
 
 std::string ReadmeLine(const std::string& start) {
-  std::istringstream readme(ReadWholeFile(BRIMWOLD_SOURCE_DIR "/README.md"));
+  std::istringstream readme(ReadWholeFile(SourcePath("README.md")));
   for (std::string line; std::getline(readme, line);) {
     std::size_t at = line.find(start);
     if (line.rfind("    ", 0) == 0 && at == 4) return line.substr(4);

@@ -173,4 +173,10 @@ std::string ProgramPath(const std::string& name) {
   return std::string(bin != nullptr ? bin : "build/bin") + "/" + name;
 }
 
+std::string SourcePath(const std::string& relative) {
+  const char* source = std::getenv("BRIMWOLD_SOURCE");
+  return std::string(source != nullptr && *source != '\0' ? source : BRIMWOLD_SOURCE_DIR) + "/" +
+         relative;
+}
+
 }  // namespace brimwold::testing

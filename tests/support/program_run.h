@@ -105,4 +105,8 @@ PipedRun RunPiped(const std::string& dir, const std::string& program, const std:
 // The folder of the built programs (the BRIMWOLD_BIN of the test's environment).
 std::string ProgramPath(const std::string& name);
 
+// A file of the source tree ("demo/board"): under BRIMWOLD_SOURCE when the test's environment
+// sets it, else under the tree the tests were built from.
+std::string SourcePath(const std::string& relative);
+
 }  // namespace brimwold::testing

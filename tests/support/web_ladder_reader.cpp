@@ -7,16 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace brimwold::testing {
 namespace {
 
-std::string CheckScript() {
-  const char* source = std::getenv("BRIMWOLD_SOURCE");
-  return std::string(source != nullptr ? source : BRIMWOLD_SOURCE_DIR) +
-         "/tests/support/web_ladder_check.py";
-}
+std::string CheckScript() { return SourcePath("tests/support/web_ladder_check.py"); }
 
 std::string Quoted(const std::string& text) {
   std::string out = "'";

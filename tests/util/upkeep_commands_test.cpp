@@ -43,14 +43,9 @@ using testing::TempDir;
 using testing::UtilityRig;
 using Files = std::map<std::string, std::string>;
 
-std::string SourceDir() {
-  const char* source = std::getenv("BRIMWOLD_SOURCE");
-  return source != nullptr ? source : BRIMWOLD_SOURCE_DIR;
-}
-
 // The demo board copied into `dir`, with the settings its first vornutil run takes.
 void CopyDemoBoard(const TempDir& dir) {
-  std::filesystem::copy(SourceDir() + "/demo/board", dir.Path(),
+  std::filesystem::copy(testing::SourcePath("demo/board"), dir.Path(),
                         std::filesystem::copy_options::recursive);
   dir.Write("VORNUTIL.cfg", "VORN.USR\r\npcboard\\\r\n");
 }
@@ -131,7 +126,7 @@ TEST(UpkeepCommands, EachChangesTheFilesAsItsMenuItemDoesAndSaysWhatItDid) {
        {"to-text"}, "wrote question.txt: the count line and 66 questions\n"},
       {"from-text of a wrong count",
        [](const TempDir& dir) {
-         std::string pack = ReadWholeFile(SourceDir() + "/demo/questions/starter.txt");
+         std::string pack = ReadWholeFile(testing::SourcePath("demo/questions/starter.txt"));
          std::size_t end = 0;
          for (int line = 0; line < 11; ++line) end = pack.find("\r\n", end) + 2;
          dir.Write("question.txt", pack.substr(0, end));  // "330,0" and 10 questions
@@ -358,8 +353,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // A listing as python3's csv or json module reads it: one line a row, tabs between the fields.
 std::string Parsed(const TempDir& dir, const std::string& form, const std::string& listing) {
   dir.Write("listing", listing);
-  const std::string command = "python3 '" + SourceDir() + "/tests/support/listing_check.py' " +
-                              form + " '" + (dir / "listing") + "' > '" + (dir / "rows") +
+  const std::string command = "python3 '" + testing::SourcePath("tests/support/listing_check.py") +
+                              "' " + form + " '" + (dir / "listing") + "' > '" + (dir / "rows") +
                               "' 2> '" + (dir / "why") + "'";
   int raw = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << form << ": " << dir.Read("why");

@@ -36,8 +36,7 @@ using testing::TmuxWindow;
 using Clock = std::chrono::steady_clock;
 
 std::string DemoBoard() {
-  const char* source = std::getenv("BRIMWOLD_SOURCE");
-  return std::string(source != nullptr ? source : BRIMWOLD_SOURCE_DIR) + "/demo/board";
+  return testing::SourcePath("demo/board");
 }
 
 // vornutil run in `folder` with `environment` ("NAME=value ..."), then its exit status.
